@@ -1,0 +1,54 @@
+#include "console/console.h"
+
+#include "platform/out.h"
+
+MsgHook msg_hook = msg_hook_clear;
+int16_t verbosity = 0;
+MsgHook fatal_exit = msg_exit_fatal;
+uint16_t error_state = 0;
+int16_t keep_going = 0;
+
+void msg_hook_clear()
+{
+    msg_hook = nullptr;
+}
+
+void msg_exit_fatal()
+{
+    plat_exit(2);
+}
+
+static void run_hook()
+{
+    if (msg_hook != nullptr)
+        msg_hook();
+}
+
+void msg_vout(const char* format, const MsgArg* args, size_t count)
+{
+    run_hook();
+    msg_format(plat_out_write, format, args, count);
+}
+
+void msg_vinfo(const char* format, const MsgArg* args, size_t count)
+{
+    if (verbosity < 0)
+        return;
+    msg_vout(format, args, count);
+}
+
+void msg_verror(const char* format, const MsgArg* args, size_t count)
+{
+    msg_vout(format, args, count);
+    if (keep_going > 0) {
+        error_state |= ERROR_RECORDED;
+        return;
+    }
+    fatal_exit();
+}
+
+void msg_vfatal(const char* format, const MsgArg* args, size_t count)
+{
+    msg_vout(format, args, count);
+    fatal_exit();
+}

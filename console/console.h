@@ -1,0 +1,63 @@
+// The console: the one way every program writes to the user. Four message operations
+// print a format to standard output after running the one-shot pre-print hook, through
+// which a display with transient text (a progress bar, a seconds counter) tidies the
+// line first. msg_error applies the error policy: end the program with exit code 2,
+// or record the error and go on while keep_going is above 0. msg_fatal always calls
+// fatal_exit.
+#pragma once
+
+#include <cstdint>
+
+#include "console/format.h"
+
+using MsgHook = void (*)();
+
+extern MsgHook msg_hook;  // run before each message; a hook empties it itself
+extern int16_t verbosity;  // below 0: msg_info is silent; above 0: files are named
+extern MsgHook fatal_exit;  // ends the program after a fatal message
+extern uint16_t error_state;  // ERROR_RECORDED once an error was reported under keep_going
+extern int16_t keep_going;  // above 0: msg_error records and returns
+
+inline constexpr uint16_t ERROR_RECORDED = 2;
+
+// The shared formats.
+inline constexpr const char* MSG_VERB_NAME = "%s %s\n";  // verb and file name
+inline constexpr const char* MSG_LINE = "%s\n";  // a single text
+inline constexpr const char* MSG_FAILURE = "%s %s: %s\n";  // what failed, file name, reason
+inline constexpr const char* MSG_LABEL = "%s: %s\n";  // label and value
+
+void msg_hook_clear();
+void msg_exit_fatal();  // the default fatal_exit: exit code 2, streams flushed
+
+void msg_vout(const char* format, const MsgArg* args, size_t count);
+void msg_vinfo(const char* format, const MsgArg* args, size_t count);
+void msg_verror(const char* format, const MsgArg* args, size_t count);
+void msg_vfatal(const char* format, const MsgArg* args, size_t count);
+
+template <class... A>
+void msg_out(const char* format, const A&... values)
+{
+    const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
+    msg_vout(format, args, sizeof...(A));
+}
+
+template <class... A>
+void msg_info(const char* format, const A&... values)
+{
+    const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
+    msg_vinfo(format, args, sizeof...(A));
+}
+
+template <class... A>
+void msg_error(const char* format, const A&... values)
+{
+    const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
+    msg_verror(format, args, sizeof...(A));
+}
+
+template <class... A>
+void msg_fatal(const char* format, const A&... values)
+{
+    const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
+    msg_vfatal(format, args, sizeof...(A));
+}

@@ -1,0 +1,31 @@
+#include "console/frame.h"
+
+#include "console/console.h"
+
+static char empty_path[] = "";
+static char* empty_list[] = {empty_path, nullptr};
+
+Args frame_args(int argc, char** argv)
+{
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr)
+        return Args{1, empty_list};
+    return Args{argc, argv};
+}
+
+void frame_switches(Args* args)
+{
+    while (args->count > 1 && args->text[1][0] == '+' && args->text[1][1] == '\0') {
+        verbosity++;
+        args->text[1] = args->text[0];
+        args->text++;
+        args->count--;
+    }
+}
+
+bool frame_need(const Args& args, int needed, const char* usage)
+{
+    if (args.count - 1 >= needed)
+        return true;
+    msg_fatal(usage);
+    return false;
+}

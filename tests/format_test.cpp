@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "console/format.h"
+
+static std::string formatted;
+
+static void collect(const char* bytes, size_t count)
+{
+    formatted.append(bytes, count);
+}
+
+template <class... A>
+static std::string format(const char* format, const A&... values)
+{
+    const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
+    formatted.clear();
+    msg_format(collect, format, args, sizeof...(A));
+    return formatted;
+}
+
+struct Case {
+    const char* format;
+    std::string expected;
+};
+
+TEST(Format, WithoutValues)
+{
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"plain\n", "plain\n"},
+        {"100%", "100%"},  // a lone '%' at the end prints itself
+        {"a %% b", "a % b"},
+        {"% ^\nrest %d %s", "% ^\nrest %d %s"},  // no valid conversion: the rest is literal
+        {"x %q %d", "x %q %d"},
+        {"%-", "%-"},
+        {"%5.", "%5."},
+        {"%e %d", "%e %d"},  // a conversion the programs never use
+        {"%", "%"},
+        {"o", "o"},  // the progress bar's one-character formats
+        {".", "."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(format(c.format), c.expected) << c.format;
+}
+
+TEST(Format, Conversions)
+{
+    EXPECT_EQ(format("%s = %d\n", "1+2", int16_t{3}), "1+2 = 3\n");
+    EXPECT_EQ(format("%d", int16_t{-32768}), "-32768");
+    EXPECT_EQ(format("%d", INT32_MIN), "-2147483648");
+    EXPECT_EQ(format("%u", UINT32_MAX), "4294967295");
+    EXPECT_EQ(format("%u", -1), "4294967295");
+    EXPECT_EQ(format("%x %X %o", 255, 255, 8), "ff FF 10");
+    EXPECT_EQ(format("%c", '\n'), "\n");
+    EXPECT_EQ(format("%s %s: %s\n", "Can't open", "a.csv", "Access denied"),
+              "Can't open a.csv: Access denied\n");
+    EXPECT_EQ(format("%s", static_cast<const char*>(nullptr)), "(null)");
+    EXPECT_EQ(format("%s", "%d"), "%d");  // values are never formats
+}
+
+TEST(Format, FlagsWidthAndPrecision)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {format("[%5d]", 42), "[   42]"},
+        {format("[%-5d]", 42), "[42   ]"},
+        {format("[%05d]", -42), "[-0042]"},
+        {format("[%+d]", 7), "[+7]"},
+        {format("[% d]", 7), "[ 7]"},
+        {format("[%.3d]", 7), "[007]"},
+        {format("[%.0d]", 0), "[]"},
+        {format("[%ld]", 12L), "[12]"},
+        {format("[%hd]", 12), "[12]"},
+        {format("[%6s]", "ab"), "[    ab]"},
+        {format("[%-6s]", "ab"), "[ab    ]"},
+        {format("[%.2s]", "abcdef"), "[ab]"},
+        {format("[%*d]", 4, 1), "[   1]"},
+        {format("[%-*d]", 4, 1), "[1   ]"},
+        {format("[%*d]", -4, 1), "[1   ]"},
+        {format("[%.*s]", 1, "xyz"), "[x]"},
+        {format("[%3c]", 'z'), "[  z]"},
+        {format("[%99999999999d]", 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
+    };
+    for (const auto& [got, expected] : cases)
+        EXPECT_EQ(got, expected);
+}
+
+TEST(Format, ValuesThatDoNotMatchTheirConversion)
+{
+    EXPECT_EQ(format("%d and %s"), " and ");  // missing values print nothing
+    EXPECT_EQ(format("%s", 12), "12");
+    EXPECT_EQ(format("%d", "text"), "text");
+    EXPECT_EQ(format("%s", 'q'), "q");
+    EXPECT_EQ(format("%d %d", 1, 2, 3), "1 2");  // extra values are ignored
+}

@@ -1,0 +1,72 @@
+// End to end: progname, argcount and arglist as a script sees them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/cp866.h"
+#include "console/notice.h"
+#include "tests/support/run_program.h"
+
+static const std::string name_label = "Имя программы: "_cp866;
+static const std::string count_label = "Чиcло параметров: "_cp866;
+static const std::string arglist_usage =
+    "Параметры командной строки. (C) batchkit authors, " __DATE__ "\n"_cp866;
+
+TEST(Progname, PrintsItsPathAfterTheLabel)
+{
+    std::string path30 = "/usr/local/bin/batch/progname0";  // 30 characters
+    ASSERT_EQ(path30.size(), 30u);
+    RunResult run = run_program("progname", {"ignored", "+"}, {.argv0 = path30});
+    EXPECT_EQ(run.out, name_label + path30 + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Progname, CutsALongPathAfterFortyFourCharacters)
+{
+    std::string path50 = "/opt/batchkit/some/deeper/folder/of/tools/progname";
+    ASSERT_EQ(path50.size(), 50u);
+    RunResult run = run_program("progname", {}, {.argv0 = path50});
+    EXPECT_EQ(run.out, name_label + path50.substr(0, 44) + "\n");
+    EXPECT_EQ(name_label.size() + 44, 59u);
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Progname, PrintsAPercentSignUnchanged)
+{
+    RunResult run = run_program("progname", {}, {.argv0 = "a%d%s%"});
+    EXPECT_EQ(run.out, name_label + "a%d%s%\n");
+}
+
+TEST(Argcount, CountsItsOwnPath)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string count;
+    };
+    for (const Case& c : std::vector<Case>{{{}, "1"}, {{"a", "b"}, "3"}, {{"+", "+"}, "3"}, {{""}, "2"}}) {
+        RunResult run = run_program("argcount", c.args);
+        EXPECT_EQ(run.out, count_label + c.count + "\n");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+TEST(Arglist, PrintsEveryEntryOnItsOwnLine)
+{
+    RunResult run = run_program("arglist", {"a", "b"}, {.argv0 = "arglist"});
+    EXPECT_EQ(run.out, "arglist\na\nb\n");
+    EXPECT_EQ(run.exit_code, 0);
+
+    run = run_program("arglist", {"+"}, {.argv0 = "x"});
+    EXPECT_EQ(run.out, "x\n+\n");  // no switches
+    EXPECT_EQ(run.exit_code, 0);
+
+    run = run_program("arglist", {"%d %s", "100%"}, {.argv0 = "x"});
+    EXPECT_EQ(run.out, "x\n%d %s\n100%\n");
+}
+
+TEST(Arglist, WithoutArgumentsShowsItsUsage)
+{
+    RunResult run = run_program("arglist", {});
+    EXPECT_EQ(run.out, arglist_usage);
+    EXPECT_EQ(run.exit_code, 2);
+}

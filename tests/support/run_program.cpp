@@ -1,0 +1,95 @@
+#include "tests/support/run_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string program_path(const std::string& program)
+{
+    return std::string(BATCHKIT_BIN_DIR) + "/" + program;
+}
+
+static void exec_child(const std::string& path, const std::vector<std::string>& args,
+                       const RunOptions& options, int out_fd)
+{
+    dup2(out_fd, STDOUT_FILENO);
+    int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0)
+        dup2(null_fd, STDIN_FILENO);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
+        _exit(126);
+    if (options.open_file_limit > 0) {
+        rlimit limit{static_cast<rlim_t>(options.open_file_limit),
+                     static_cast<rlim_t>(options.open_file_limit)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    std::vector<char*> argv;
+    std::string argv0 = options.argv0.empty() ? path : options.argv0;
+    argv.push_back(argv0.data());
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options)
+{
+    std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return RunResult{-1, ""};
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        exec_child(path, args, options, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(got));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return RunResult{code, out};
+}
+
+std::string make_temp_dir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/batchkit-test-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made != nullptr ? std::string(made) : std::string();
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
