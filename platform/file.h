@@ -1,0 +1,30 @@
+// File handles and error numbers over Linux. Handles are small signed numbers; every
+// negative one stands for a file that is not open. Errors leave their number for
+// plat_errno(), in Linux's own numbering (ENOENT, EACCES, ...).
+#pragma once
+
+#include <cstdint>
+
+// Open flags in Linux's own encoding.
+extern const int PLAT_READ_ONLY;
+extern const int PLAT_WRITE_ONLY;
+extern const int PLAT_READ_WRITE;
+extern const int PLAT_CREATE;
+extern const int PLAT_TRUNCATE;
+inline constexpr int PLAT_OWNER_READ_WRITE = 0600;  // permission of a created file
+
+// Opens name; a directory is refused with EISDIR. Returns the handle or -1.
+int16_t plat_open(const char* name, int mode, int permission);
+// Reads up to count bytes; returns the number read (0 at the end) or -1.
+int32_t plat_read(int16_t handle, void* buffer, uint16_t count);
+// Writes count bytes; returns the number written, fewer when the disk is full, or -1.
+int32_t plat_write(int16_t handle, const void* buffer, uint16_t count);
+// Returns 0, or -1 on failure.
+int32_t plat_close(int16_t handle);
+// Length in bytes of an open file, or -1.
+int64_t plat_length(int16_t handle);
+// True when name names an existing file.
+bool plat_exists(const char* name);
+
+int plat_errno();
+void plat_set_errno(int number);

@@ -1,0 +1,12 @@
+// The heap, the global out-of-memory handler of the standard allocator (the C++
+// new-handler, read and never changed) and abnormal termination.
+#pragma once
+
+#include <cstddef>
+
+using PlatHandler = void (*)();
+
+void* plat_heap_alloc(size_t size);  // null when the heap has no such block
+void plat_heap_free(void* block);    // null is accepted
+PlatHandler plat_new_handler();      // the installed handler, or null
+[[noreturn]] void plat_abort();
