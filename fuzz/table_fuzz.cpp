@@ -1,0 +1,56 @@
+// Arbitrary bytes parsed as a table file, then every row and field walked with the
+// cursor. Checks what holds for every input: the text ends with the end mark inside
+// the block, every field lies inside the block and ends before the end mark, the rows
+// walked are `rows`, and no row has more fields than `widest`.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "fuzz/fuzz_check.h"
+#include "table/cursor.h"
+#include "table/loader.h"
+
+static void no_exit() {}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > TABLE_LARGEST_FILE)
+        size = TABLE_LARGEST_FILE;
+    fatal_exit = no_exit;
+    size_t block_size = sizeof(Table) + 2 + size + 3;  // exactly what the loader asks for
+    Table* table = static_cast<Table*>(std::malloc(block_size));
+    FUZZ_CHECK(table != nullptr);
+    char* text = table_text(table);
+    std::memcpy(text + 2, data, size);
+    uint16_t widest = table_parse(table, static_cast<uint16_t>(size));
+    FUZZ_CHECK(widest == table->widest && widest >= 1);
+
+    const char* block_end = reinterpret_cast<const char*>(table) + block_size;
+    const char* end_mark = static_cast<const char*>(std::memchr(text, TABLE_END_MARK, size + 5));
+    FUZZ_CHECK(end_mark != nullptr && end_mark >= text + 2 && end_mark[-1] == '\n');
+
+    table_select(table);
+    uint32_t rows = 0;
+    while (table_next_row() == 1) {
+        rows++;
+        FUZZ_CHECK(rows <= table->rows);
+        uint32_t fields = 0;
+        for (;;) {
+            const char* before = table_cursor;
+            const char* field = table_next_field();
+            FUZZ_CHECK(field >= text && field < end_mark);
+            FUZZ_CHECK(field + std::strlen(field) < end_mark);
+            if (table_cursor == before)
+                break;  // on the row end: further reads give the empty text
+            fields++;
+            FUZZ_CHECK(fields <= table->widest);
+        }
+    }
+    FUZZ_CHECK(rows == table->rows);
+    FUZZ_CHECK(table_cursor > text && table_cursor < block_end);
+    table_close();
+    std::free(table);
+    fatal_exit = msg_exit_fatal;
+    return 0;
+}
