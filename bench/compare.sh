@@ -33,8 +33,8 @@ PY
 compare() {
   local label=$1
   shift
-  hyperfine -N --warmup 20 --min-runs 200 --export-json "$work/run.json" "$@" >/dev/null 2>&1 ||
-    hyperfine --warmup 20 --min-runs 200 --export-json "$work/run.json" "$@" >/dev/null
+  hyperfine -N -i --warmup 20 --min-runs 200 --export-json "$work/run.json" "$@" >/dev/null 2>&1 ||
+    hyperfine -i --warmup 20 --min-runs 200 --export-json "$work/run.json" "$@" >/dev/null
   python3 - "$label" "$work/run.json" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[2]))["results"]

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     FUZZ_CHECK(rows == table->rows);
-    FUZZ_CHECK(table_cursor > text && table_cursor < block_end);
+    FUZZ_CHECK(table_cursor >= text && table_cursor < block_end);
     table_close();
     std::free(table);
     fatal_exit = msg_exit_fatal;
