@@ -1,0 +1,135 @@
+#include "table/file_access.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "console/console.h"
+#include "platform/file.h"
+
+uint16_t missing_ok = 0;
+
+const int FILE_MODE_READ = PLAT_READ_ONLY;
+const int FILE_MODE_WRITE = PLAT_WRITE_ONLY | PLAT_CREATE | PLAT_TRUNCATE;
+
+// "Error" and the digits of an unlisted error number; two digits below 100.
+static char error_text[16] = "Error";
+
+static const char* verb_of(int mode, const char* name)
+{
+    if ((mode & PLAT_READ_WRITE) != 0)
+        return plat_exists(name) ? "Updating" : "Writing";
+    if ((mode & PLAT_WRITE_ONLY) != 0)
+        return "Writing";
+    return "Reading";
+}
+
+int16_t file_open(const char* name, int mode)
+{
+    if (error_state != 0) {
+        missing_ok = 0;
+        return -1;
+    }
+    // Linux leaves no trace of a file that the open had to create, so a read-write
+    // open asks beforehand whether it exists.
+    const char* verb = verb_of(mode, name);
+    plat_set_errno(0);
+    int16_t handle = plat_open(name, mode, PLAT_OWNER_READ_WRITE);
+    if (handle < 0) {
+        if (missing_ok == 0 || plat_errno() != ENOENT)
+            msg_error(MSG_FAILURE, "Can't open", name, io_error_text());
+    } else if (verbosity > 0) {
+        msg_info(MSG_VERB_NAME, verb, name);
+    }
+    missing_ok = 0;
+    return handle;
+}
+
+uint16_t file_read(int16_t handle, void* buffer, uint16_t count)
+{
+    if (error_state != 0 || handle < 0)
+        return 0;
+    int32_t got = plat_read(handle, buffer, count);
+    if (got < 0) {
+        report_io_error();
+        return 0;
+    }
+    return static_cast<uint16_t>(got);
+}
+
+uint16_t file_write(int16_t handle, const void* buffer, uint16_t count)
+{
+    if (error_state != 0 || handle < 0)
+        return count;
+    int32_t put = plat_write(handle, buffer, count);
+    if (put < 0)
+        report_io_error();
+    if (put != count)
+        msg_error(MSG_LINE, "Disk full");
+    return count;
+}
+
+void file_close(int16_t handle)
+{
+    if (handle < 0)
+        return;
+    if (plat_close(handle) < 0)
+        report_io_error();
+}
+
+int32_t file_length(int16_t handle)
+{
+    if (error_state != 0 || handle < 0)
+        return 0;
+    int64_t length = plat_length(handle);
+    if (length < 0) {
+        report_io_error();
+        return 0;
+    }
+    // A length beyond 32 bits stays large instead of wrapping into a small one.
+    return length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);
+}
+
+static const char* digits_text(unsigned number)
+{
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    if (count < 2)
+        digits[count++] = '0';
+    char* p = error_text + 5;
+    while (count > 0)
+        *p++ = digits[--count];
+    *p = '\0';
+    return error_text;
+}
+
+const char* io_error_text()
+{
+    int number = plat_errno();
+    switch (number) {
+    case ENOENT:
+    case ENOTDIR:
+        return "No such file or directory";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EBADF:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return "Access denied";
+    case ENOMEM:
+        return "Out of memory";
+    default:
+        return digits_text(static_cast<unsigned>(number));
+    }
+}
+
+void report_io_error()
+{
+    msg_error(MSG_LINE, io_error_text());
+}

@@ -1,0 +1,42 @@
+// The table loader: reads a whole table file into one heap block and parses it there
+// in a single pass. Commas and line ends become NUL bytes, so that every field is a
+// NUL-terminated string inside the block; the row count and the widest row's field
+// count are stored in the block's head. Nothing is copied, nothing else allocated.
+//
+// The parsed text behind the head: the start mark NUL LF; every field NUL-terminated;
+// a row ends with NUL LF; a field closed by a quote is followed by CR and one more NUL;
+// the end mark Ctrl-Z stands after the last row end.
+#pragma once
+
+#include <cstdint>
+
+struct Table {
+    uint16_t rows;  // number of rows
+    uint16_t widest;  // largest number of fields in a row; 1 for a file without rows
+    uint16_t owned;  // 0 after loading; 1 once table_open hands the block to the cursor
+    // The parsed text follows at once: table_text().
+};
+static_assert(sizeof(Table) == 6, "the head of a table block is three 16-bit fields");
+
+inline constexpr uint16_t TABLE_LARGEST_FILE = 65516;
+inline constexpr uint16_t TABLE_BLOCK_EXTRA = 11;  // head, start mark, 3 bytes of room
+inline constexpr char TABLE_END_MARK = 26;  // Ctrl-Z
+
+// When nonzero, the field of this number (from 1) takes the rest of its row unsplit.
+// Every table_load and table_parse resets it to 0.
+extern uint16_t tail_column;
+
+// The parsed text of a table: the start mark and what follows it.
+inline char* table_text(Table* table)
+{
+    return reinterpret_cast<char*>(table) + sizeof(Table);
+}
+
+// Loads and parses a table file; null when it cannot be opened, is larger than 65516
+// bytes or finds no heap block (each reported). The caller owns the block and frees
+// it with mem_free, or leaves that to table_open and table_close.
+Table* table_load(const char* name);
+
+// Parses in place the size bytes that follow the start mark; the block has 3 bytes of
+// room behind them. Fills rows and widest, clears owned and tail_column, returns widest.
+uint16_t table_parse(Table* table, uint16_t size);

@@ -1,0 +1,202 @@
+// End to end: cellpick as a batch file sees it, its output bytes and exit code.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "console/cp866.h"
+#include "tests/support/run_program.h"
+
+static const std::string row_message = " ЗАДАННЫЙ НОМЕР СТРОКИ БОЛЬШЕ ЧИСЛА СТРОК В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866;
+static const std::string column_message =
+    " ЗАДАННЫЙ НОМЕР СТОЛБЦА БОЛЬШЕ ЧИСЛА СТОЛБЦОВ В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866;
+static const std::string usage = "Выбор из табличного файла элемента, находящегося на \n"
+                                 "пересечении строки 3 и столбца 2. \n"
+                                 "Выбранный элемент записывается в выходной файл. \n"
+                                 "Параметры: вхф выхф \n"_cp866;
+
+class Cellpick : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        dir = make_temp_dir();
+        ASSERT_FALSE(dir.empty());
+    }
+    // Runs cellpick on a file of these bytes, with the arguments before the name.
+    RunResult pick(const std::string& bytes, std::vector<std::string> before = {})
+    {
+        std::string name = dir + "/t.csv";
+        write_file(name, bytes);
+        before.push_back(name);
+        return run_program("cellpick", before);
+    }
+    std::string dir;
+};
+
+TEST_F(Cellpick, PrintsRowThreeColumnTwo)
+{
+    struct Case {
+        const char* what;
+        std::string table;
+        std::string out;
+    };
+    const std::string long_field(100, 'w');
+    const std::vector<Case> cases = {
+        {"third row p,q,r", "a,b\r\nc,d\r\np,q,r\r\ns,t\r\n", "q\n"},
+        {"two rows", "a,b\r\nc,d\r\n", row_message + "\n"},
+        {"one field a row", "a\r\nb\r\nc\r\nd\r\n", column_message + "\n"},
+        {"short third row", "a,b\r\nc,d\r\ne\r\n", "\n"},
+        {"empty file", "", row_message + column_message + "\n"},
+        {"only Ctrl-Z", "\x1a", row_message + column_message + "\n"},
+        {"one row, one field", "x", row_message + column_message + "\n"},
+        {"100-byte element", "a\r\nb\r\nc," + long_field + "\r\n", long_field.substr(0, 78) + "\n"},
+        {"78-byte element", "a\r\nb\r\nc," + long_field.substr(0, 78) + "\r\n",
+         long_field.substr(0, 78) + "\n"},
+        {"quoted element", "a\r\nb\r\nc,\"x,y\",z\r\n", "x,y\n"},
+        {"no row end at the end", "a\r\nb\r\nc,last", "last\n"},
+        {"lone LF separates", "a\r\nb\r\nc\nd\r\n", "d\n"},
+        {"data after Ctrl-Z",
+         "a\r\nb\r\n\x1a"
+         "c,d\r\n",
+         row_message + column_message + "\n"},
+        {"percent sign", "a\r\nb\r\nc,100%s%d\r\n", "100%s%d\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = pick(c.table);
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.exit_code, 0) << c.what;
+    }
+}
+
+TEST_F(Cellpick, SizeLimit)
+{
+    std::string head = "a\r\nb\r\nc,d\r\n";
+    RunResult run = pick(head + std::string(65516 - head.size(), 'z'));
+    EXPECT_EQ(run.out, "d\n");
+    EXPECT_EQ(run.exit_code, 0);
+
+    std::string name = dir + "/t.csv";
+    run = pick(head + std::string(65517 - head.size(), 'z'));
+    EXPECT_EQ(run.out, "Can't open " + name + ": Too great size of the data\n");
+    EXPECT_EQ(run.exit_code, 2);
+}
+
+TEST_F(Cellpick, ALengthBeyondThirtyTwoBitsDoesNotWrap)
+{
+    std::string name = dir + "/huge.csv";
+    write_file(name, "a\r\nb\r\nc,d\r\n");
+    ASSERT_EQ(truncate(name.c_str(), (INT64_C(1) << 32) + 11), 0);  // sparse: no disk used
+    RunResult run = run_program("cellpick", {name});
+    EXPECT_EQ(run.out, "Can't open " + name + ": Too great size of the data\n");
+    EXPECT_EQ(run.exit_code, 2);
+}
+
+TEST_F(Cellpick, SwitchesNameTheFileBeforeTheElement)
+{
+    std::string name = dir + "/t.csv";
+    for (const std::vector<std::string>& switches : {std::vector<std::string>{"+"}, {"+", "+"}}) {
+        RunResult run = pick("a\r\nb\r\nc,d\r\n", switches);
+        EXPECT_EQ(run.out, "Reading " + name + "\nd\n");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+TEST_F(Cellpick, WithoutANameTheUsageText)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"+"}, {"+", "+"}}) {
+        RunResult run = run_program("cellpick", args);
+        EXPECT_EQ(run.out, usage);
+        EXPECT_EQ(run.exit_code, 2);
+    }
+}
+
+TEST_F(Cellpick, FurtherParametersAreIgnoredAndNoFileIsWritten)
+{
+    std::string in = dir + "/t.csv";
+    std::string out = dir + "/out.csv";
+    write_file(in, "a\r\nb\r\nc,d\r\n");
+    RunResult run = run_program("cellpick", {in, out, "more"});
+    EXPECT_EQ(run.out, "d\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(file_exists(out));
+}
+
+TEST_F(Cellpick, FilesThatCannotBeLoaded)
+{
+    std::string missing = dir + "/missing.csv";
+    std::string table = dir + "/t.csv";
+    write_file(table, "a\r\nb\r\nc,d\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{missing}, "Can't open " + missing + ": No such file or directory\n"},
+        {{"+", missing}, "Can't open " + missing + ": No such file or directory\n"},
+        {{dir}, "Can't open " + dir + ": Access denied\n"},
+        {{table + "/x"}, "Can't open " + table + "/x: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("cellpick", c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.exit_code, 2);
+    }
+}
+
+// A FIFO is read to its end and loaded like a file of the same bytes.
+TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
+    struct Case {
+        std::string bytes;
+        std::string out;
+        int exit_code;
+    };
+    std::string fifo = dir + "/fifo";
+    std::string head = "a\r\nb\r\nc,d\r\n";
+    const std::vector<Case> cases = {
+        {head, "d\n", 0},
+        {"", row_message + column_message + "\n", 0},
+        {head + std::string(65516 - head.size(), 'z'), "d\n", 0},
+        {head + std::string(65517 - head.size(), 'z'),
+         "Can't open " + fifo + ": Too great size of the data\n", 2},
+        {std::string(300000, 'z'), "Can't open " + fifo + ": Too great size of the data\n", 2},
+    };
+    for (const Case& c : cases) {
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            int fd = open(fifo.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            size_t done = 0;
+            while (done < c.bytes.size()) {
+                ssize_t put = write(fd, c.bytes.data() + done, c.bytes.size() - done);
+                if (put <= 0)
+                    break;
+                done += static_cast<size_t>(put);
+            }
+            close(fd);
+        });
+        RunResult run = run_program("cellpick", {fifo});
+        writer.join();
+        EXPECT_EQ(run.out, c.out) << c.bytes.size();
+        EXPECT_EQ(run.exit_code, c.exit_code);
+    }
+}
+
+// cellpick is built without the allocation module and without table_swap: static
+// linking leaves out what it never calls.
+TEST_F(Cellpick, CarriesNeitherAllocationNorSwap)
+{
+    std::string binary = read_file(program_path("cellpick"));
+    ASSERT_NE(binary.find("_Z10table_openPKc"), std::string::npos);  // symbols are there to look at
+    EXPECT_EQ(binary.find("_Z10table_swapv"), std::string::npos);
+    EXPECT_EQ(binary.find("_Z9mem_alloct"), std::string::npos);
+    EXPECT_EQ(binary.find("parked_table"), std::string::npos);
+}

@@ -1,0 +1,43 @@
+#include "tests/fakes/failing_heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+FakeHeap fake_heap;
+
+void fake_heap_reset()
+{
+    fake_heap = FakeHeap{};
+}
+
+void* plat_heap_alloc(size_t size)
+{
+    fake_heap.requests++;
+    fake_heap.last_size = size;
+    if (fake_heap.refusals != 0) {
+        if (fake_heap.refusals > 0)
+            fake_heap.refusals--;
+        return nullptr;
+    }
+    void* block = std::malloc(size);
+    if (block != nullptr)
+        std::memset(block, 0xA5, size);  // as a heap that had used this memory before
+    return block;
+}
+
+void plat_heap_free(void* block)
+{
+    if (block != nullptr)
+        fake_heap.freed.push_back(block);
+    std::free(block);
+}
+
+PlatHandler plat_new_handler()
+{
+    return fake_heap.new_handler;
+}
+
+void plat_abort()
+{
+    throw HeapAbort{};
+}

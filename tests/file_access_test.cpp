@@ -1,0 +1,331 @@
+// File access over real files: the verbs, the messages, the error texts and the rules
+// for a recorded error and for negative handles.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "platform/file.h"
+#include "table/file_access.h"
+#include "tests/fakes/recording_out.h"
+#include "tests/support/run_program.h"
+
+static int fatal_calls;
+static void counting_exit()
+{
+    fatal_calls++;
+}
+
+class FileAccess : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        recorded_out.clear();
+        msg_hook = msg_hook_clear;
+        verbosity = 0;
+        fatal_exit = counting_exit;
+        error_state = 0;
+        keep_going = 0;
+        fatal_calls = 0;
+        missing_ok = 0;
+        dir = make_temp_dir();
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override { fatal_exit = msg_exit_fatal; }
+    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+static bool is_open(int16_t handle)
+{
+    return fcntl(handle, F_GETFD) != -1;
+}
+
+TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
+{
+    const int read_write = PLAT_READ_WRITE | PLAT_CREATE;
+    struct Case {
+        int mode;
+        bool exists;
+        int16_t verbosity;
+        const char* verb;  // null: nothing printed
+    };
+    const Case cases[] = {
+        {FILE_MODE_READ, true, 0, nullptr},    {FILE_MODE_READ, true, 1, "Reading"},
+        {FILE_MODE_WRITE, true, 1, "Writing"}, {FILE_MODE_WRITE, false, 1, "Writing"},
+        {FILE_MODE_WRITE, false, 0, nullptr},  {read_write, true, 1, "Updating"},
+        {read_write, false, 1, "Writing"},     {FILE_MODE_READ, true, 2, "Reading"},
+        {read_write, true, -1, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = path(("f" + std::to_string(n++)).c_str());
+        if (c.exists)
+            write_file(name, "old");
+        recorded_out.clear();
+        verbosity = c.verbosity;
+        int16_t handle = file_open(name.c_str(), c.mode);
+        ASSERT_GE(handle, 0) << n;
+        EXPECT_EQ(recorded_out, c.verb != nullptr ? std::string(c.verb) + " " + name + "\n" : "") << n;
+        file_close(handle);
+        EXPECT_FALSE(is_open(handle));
+        EXPECT_TRUE(file_exists(name));
+    }
+    EXPECT_EQ(fatal_calls, 0);
+}
+
+TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
+{
+    mode_t old_mask = umask(022);
+    std::string name = path("new.csv");
+    int16_t handle = file_open(name.c_str(), FILE_MODE_WRITE);
+    umask(old_mask);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(file_write(handle, "abc", 3), 3);
+    file_close(handle);
+    struct stat info;
+    ASSERT_EQ(stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    handle = file_open(name.c_str(), FILE_MODE_WRITE);
+    file_write(handle, "d", 1);
+    file_close(handle);
+    EXPECT_EQ(read_file(name), "d");
+}
+
+TEST_F(FileAccess, ReadAndLengthGiveTheFilesBytes)
+{
+    write_file(path("t.csv"), std::string("a,b\r\n\0\x1a", 7));
+    int16_t handle = file_open(path("t.csv").c_str(), FILE_MODE_READ);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(file_length(handle), 7);
+    char buffer[16] = {};
+    EXPECT_EQ(file_read(handle, buffer, 0), 0);
+    EXPECT_EQ(file_read(handle, buffer, 16), 7);  // a short count, unreported
+    EXPECT_EQ(std::string(buffer, 7), std::string("a,b\r\n\0\x1a", 7));
+    EXPECT_EQ(file_read(handle, buffer, 16), 0);
+    file_close(handle);
+    EXPECT_EQ(recorded_out, "");
+}
+
+TEST_F(FileAccess, FailedOpensSayWhy)
+{
+    write_file(path("plain"), "x");
+    struct Case {
+        std::string name;
+        int mode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {path("missing.csv"), FILE_MODE_READ, "No such file or directory"},
+        {path("no/such/dir.csv"), FILE_MODE_WRITE, "No such file or directory"},
+        {path("plain/x.csv"), FILE_MODE_READ, "No such file or directory"},  // ENOTDIR
+        {dir, FILE_MODE_READ, "Access denied"},  // a directory is refused at open
+        {dir, FILE_MODE_WRITE, "Access denied"},
+        {"", FILE_MODE_READ, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        recorded_out.clear();
+        fatal_calls = 0;
+        EXPECT_EQ(file_open(c.name.c_str(), c.mode), -1);
+        EXPECT_EQ(recorded_out, "Can't open " + c.name + ": " + c.reason + "\n");
+        EXPECT_EQ(fatal_calls, 1);
+    }
+}
+
+TEST_F(FileAccess, MissingOkSilencesOneMissingFileOnly)
+{
+    std::string missing = path("missing.csv");
+    missing_ok = 1;
+    EXPECT_EQ(file_open(missing.c_str(), FILE_MODE_READ), -1);
+    EXPECT_EQ(recorded_out, "");
+    EXPECT_EQ(missing_ok, 0);
+    EXPECT_EQ(file_open(missing.c_str(), FILE_MODE_READ), -1);  // one-shot
+    EXPECT_EQ(recorded_out, "Can't open " + missing + ": No such file or directory\n");
+
+    recorded_out.clear();
+    missing_ok = 1;
+    EXPECT_EQ(file_open(dir.c_str(), FILE_MODE_READ), -1);  // another cause is reported
+    EXPECT_EQ(recorded_out, "Can't open " + dir + ": Access denied\n");
+    EXPECT_EQ(missing_ok, 0);
+
+    write_file(path("there"), "x");
+    missing_ok = 1;
+    int16_t handle = file_open(path("there").c_str(), FILE_MODE_READ);
+    EXPECT_GE(handle, 0);
+    EXPECT_EQ(missing_ok, 0);  // cleared by a successful open too
+    file_close(handle);
+}
+
+TEST_F(FileAccess, UnderKeepGoingAFailureIsRecordedAndFileWorkStops)
+{
+    write_file(path("t.csv"), "abc");
+    int16_t handle = file_open(path("t.csv").c_str(), FILE_MODE_READ);
+    ASSERT_GE(handle, 0);
+    keep_going = 1;
+    EXPECT_EQ(file_open(path("missing").c_str(), FILE_MODE_READ), -1);
+    EXPECT_EQ(error_state, ERROR_RECORDED);
+    EXPECT_EQ(fatal_calls, 0);
+
+    recorded_out.clear();
+    verbosity = 1;
+    missing_ok = 1;
+    std::string fresh = path("fresh.csv");
+    EXPECT_EQ(file_open(fresh.c_str(), FILE_MODE_WRITE), -1);
+    EXPECT_FALSE(file_exists(fresh));  // no file touched
+    EXPECT_EQ(missing_ok, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(file_read(handle, buffer, 8), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(file_length(handle), 0);
+    EXPECT_EQ(file_write(handle, "xyz", 3), 3);  // a read-only handle: a real write would fail
+    EXPECT_EQ(recorded_out, "");
+    file_close(handle);  // still closes
+    EXPECT_FALSE(is_open(handle));
+}
+
+TEST_F(FileAccess, NegativeHandlesDoNothing)
+{
+    char buffer[4] = {'q', 'q', 'q', 'q'};
+    for (int16_t handle : {int16_t{-1}, int16_t{-2}, int16_t{INT16_MIN}}) {
+        EXPECT_EQ(file_read(handle, buffer, 4), 0);
+        EXPECT_EQ(file_write(handle, buffer, 4), 4);
+        EXPECT_EQ(file_length(handle), 0);
+        file_close(handle);
+    }
+    EXPECT_EQ(buffer[0], 'q');
+    EXPECT_EQ(recorded_out, "");
+    EXPECT_EQ(fatal_calls, 0);
+}
+
+TEST_F(FileAccess, AFullDiskIsDiskFull)
+{
+    int16_t handle = file_open("/dev/full", FILE_MODE_WRITE);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(file_write(handle, "abc", 3), 3);
+    EXPECT_EQ(recorded_out, "Disk full\n");
+    EXPECT_EQ(fatal_calls, 1);
+    file_close(handle);
+}
+
+TEST_F(FileAccess, ErrorNumbersMapToTheSystemsTexts)
+{
+    struct Case {
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ENOENT, "No such file or directory"},
+        {ENOTDIR, "No such file or directory"},
+        {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},
+        {EACCES, "Access denied"},
+        {EBADF, "Access denied"},
+        {EPERM, "Access denied"},
+        {EISDIR, "Access denied"},
+        {EROFS, "Access denied"},
+        {ENOMEM, "Out of memory"},
+        {19, "Error19"},
+        {7, "Error07"},
+        {0, "Error00"},
+        {ENOSPC, "Error28"},
+        {99, "Error99"},
+        {100, "Error100"},
+        {131, "Error131"},
+        {5, "Error05"},  // after a longer number the text is short again
+    };
+    for (const Case& c : cases) {
+        plat_set_errno(c.number);
+        EXPECT_STREQ(io_error_text(), c.text) << c.number;
+    }
+}
+
+TEST_F(FileAccess, UnlistedNumbersShareOneText)
+{
+    plat_set_errno(19);
+    const char* first = io_error_text();
+    plat_set_errno(42);
+    const char* second = io_error_text();
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first, "Error42");
+    plat_set_errno(EIO);
+    report_io_error();
+    EXPECT_EQ(recorded_out, "Error05\n");
+    EXPECT_EQ(fatal_calls, 1);
+}
+
+TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "a,b\r\nc", 6), 6);
+    close(fds[1]);
+    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(file_length(handle), 6);
+    char buffer[16] = {};
+    EXPECT_EQ(file_read(handle, buffer, 4), 4);
+    EXPECT_EQ(file_read(handle, buffer + 4, 12), 2);
+    EXPECT_EQ(std::string(buffer), "a,b\r\nc");
+    EXPECT_EQ(file_read(handle, buffer, 12), 0);
+    file_close(handle);
+    close(fds[0]);
+    EXPECT_EQ(recorded_out, "");
+}
+
+// Run in a child whose open-file limit leaves no descriptor free.
+TEST_F(FileAccess, NoFreeDescriptorIsTooManyOpenFiles)
+{
+    std::string name = path("t.csv");
+    write_file(name, "x");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int lowest_free = dup(0);
+        close(lowest_free);
+        rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        recorded_out.clear();
+        int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
+        bool told = recorded_out == "Can't open " + name + ": Too many open files\n";
+        _exit(handle == -1 && told && fatal_calls == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Handles are 16 bits wide: a descriptor above INT16_MAX must not come back as a
+// smaller, unrelated handle. Shown in a child that fills every lower descriptor.
+TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
+{
+    std::string name = path("t.csv");
+    write_file(name, "x");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{40000, 40000};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(77);
+        for (int fd = 3; fd <= INT16_MAX; fd++)
+            if (fcntl(fd, F_GETFD) == -1 && dup2(0, fd) != fd)
+                _exit(78);
+        plat_set_errno(0);
+        int16_t handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_OWNER_READ_WRITE);
+        _exit(handle == -1 && plat_errno() == EMFILE ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "the open-file limit cannot be raised here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
