@@ -6,20 +6,8 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/text.h"
-#include "platform/clock.h"
+#include "progress/elapsed.h"
 #include "progress/transient.h"
-
-// Whole seconds since start, cut toward zero; a clock set far off saturates at the
-// 16-bit limits instead of overflowing.
-static int16_t seconds_since(PlatTime start)
-{
-    double seconds = plat_time_diff(plat_time(), start);
-    if (seconds > INT16_MAX)
-        return INT16_MAX;
-    if (seconds < INT16_MIN)
-        return INT16_MIN;
-    return static_cast<int16_t>(seconds);
-}
 
 int main()
 {
@@ -27,7 +15,7 @@ int main()
     int16_t last_shown = 0;
     msg_info("%s", "Секундомер: "_cp866);
     for (;;) {
-        int16_t elapsed = seconds_since(start);
+        int16_t elapsed = elapsed_seconds(start);
         if (elapsed > 5)
             break;
         if (elapsed != last_shown) {
