@@ -197,7 +197,7 @@ const char* expr_working_text(const char* text, char (&buffer)[EXPR_BUFFER])
 // |b| times over, which settles after the first division.
 static bool power(int32_t a, int32_t b, int32_t* result)
 {
-    if (b == 0) {
+    if (b == 0 || a == 1) {
         *result = 1;
     } else if (b > 0) {
         uint32_t base = static_cast<uint32_t>(a), product = 1;
@@ -210,8 +210,6 @@ static bool power(int32_t a, int32_t b, int32_t* result)
     } else if (a == 0) {
         expr_div_zero();
         return false;
-    } else if (a == 1) {
-        *result = 1;
     } else if (a == -1) {
         *result = (static_cast<uint32_t>(b) & 1) != 0 ? -1 : 1;
     } else {
@@ -365,8 +363,8 @@ static bool sweep(const char* at, int32_t* result)
 
 int16_t expr_eval(const char* text)
 {
-    char buffer[EXPR_BUFFER];
-    int32_t value;
+    char buffer[EXPR_BUFFER] = {};
+    int32_t value = 0;
     if (expr_working_text(text, buffer) == nullptr || !sweep(buffer, &value))
         return 0;
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));

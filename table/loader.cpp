@@ -103,7 +103,7 @@ static uint64_t stop_mask(const char* p, const char* limit)
     uint64_t mask = 0;
 #if defined(__SSE2__)
     if (limit - p >= 64) {
-        for (int part = 0; part < 4; part++) {
+        for (ptrdiff_t part = 0; part < 4; part++) {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
             __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
