@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Table* table = static_cast<Table*>(std::malloc(block_size));
     FUZZ_CHECK(table != nullptr);
     char* text = table_text(table);
-    std::memcpy(text + 2, data, size);
+    if (size > 0)
+        std::memcpy(text + 2, data, size);
     uint16_t widest = table_parse(table, static_cast<uint16_t>(size));
     FUZZ_CHECK(widest == table->widest && widest >= 1);
 

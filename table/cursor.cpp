@@ -61,7 +61,14 @@ int16_t table_next_row()
 {
     if (table_cursor == nullptr)
         return 0;  // no table current: reads as empty_table
-    char* lf = static_cast<char*>(std::memchr(table_cursor + 1, '\n', TEXT_REACH));
+    // Rows are often only a few bytes long, and then looking at the next bytes directly
+    // is cheaper than a call: colmerge takes this step once per row of file 2 for every
+    // row of file 1. An LF always comes before the end mark, so no byte past it is read.
+    char* lf = table_cursor + 1;
+    for (int near = 0; near < 4 && *lf != '\n'; near++)
+        lf++;
+    if (*lf != '\n')
+        lf = static_cast<char*>(std::memchr(lf, '\n', TEXT_REACH));
     if (lf[1] == TABLE_END_MARK) {
         table_cursor = lf - 1;
         return 0;
