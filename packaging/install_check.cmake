@@ -1,0 +1,51 @@
+# Installs a build into a scratch prefix and checks the tree:
+#   cmake -DBUILD=dir -DPREFIX=dir -DPROGRAMS=a,b,... -DMAN_DIR=dir -P install_check.cmake
+# PREFIX/bin must hold exactly the programs, each executable and with its page;
+# PREFIX/share/man/manN exactly the pages of MAN_DIR.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${errors}")
+endif()
+cmake_minimum_required(VERSION 3.25)
+
+set(problems "")
+string(REPLACE "," ";" programs "${PROGRAMS}")
+if(programs STREQUAL "")
+  string(APPEND problems "the build defines no programs\n")
+endif()
+list(SORT programs)
+file(GLOB binaries RELATIVE ${PREFIX}/bin ${PREFIX}/bin/*)
+list(SORT binaries)
+if(NOT binaries STREQUAL programs)
+  string(APPEND problems "bin holds [${binaries}], the build defines [${programs}]\n")
+endif()
+foreach(program IN LISTS programs)
+  execute_process(COMMAND test -f ${PREFIX}/bin/${program} -a -x ${PREFIX}/bin/${program}
+    RESULT_VARIABLE not_executable)
+  if(not_executable)
+    string(APPEND problems "bin/${program} is no executable file\n")
+  endif()
+  if(NOT EXISTS ${MAN_DIR}/${program}.1)
+    string(APPEND problems "${program} has no manual page\n")
+  endif()
+endforeach()
+
+file(GLOB pages RELATIVE ${MAN_DIR} ${MAN_DIR}/*.[1-9])
+list(SORT pages)
+file(GLOB installed_pages RELATIVE ${PREFIX}/share/man ${PREFIX}/share/man/man*/*)
+list(SORT installed_pages)
+set(expected_pages "")
+foreach(page IN LISTS pages)
+  string(REGEX MATCH "[1-9]$" section ${page})
+  list(APPEND expected_pages man${section}/${page})
+endforeach()
+list(SORT expected_pages)
+if(NOT installed_pages STREQUAL expected_pages)
+  string(APPEND problems "share/man holds [${installed_pages}], expected [${expected_pages}]\n")
+endif()
+
+if(NOT problems STREQUAL "")
+  message(FATAL_ERROR "install into ${PREFIX}:\n${problems}")
+endif()
