@@ -87,9 +87,29 @@ static int16_t refuse(int fd, int number)
     return -1;
 }
 
+// A file must never take the place of a closed standard stream: the console's
+// messages would then land in it. It moves above them, and /dev/null keeps the low
+// descriptor taken, so that the messages go nowhere instead.
+static int above_standard_streams(int fd)
+{
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved = errno;
+    int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null_fd >= 0) {
+        dup2(null_fd, fd);
+        close(null_fd);
+    } else {
+        close(fd);
+    }
+    errno = saved;
+    return moved;
+}
+
 int16_t plat_open(const char* name, int mode, int permission)
 {
     int fd = open(name, mode | O_CLOEXEC, static_cast<mode_t>(permission));
+    if (fd >= 0 && fd <= STDERR_FILENO)
+        fd = above_standard_streams(fd);
     if (fd < 0)
         return -1;
     // Handles are 16-bit: a larger descriptor must not come back as another one.
@@ -125,8 +145,10 @@ int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
         ssize_t put = write(handle, bytes + done, count - done);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put < 0 && errno == ENOSPC)
-            break;  // a full disk shows as a short count, as file access expects it
+        // No more room, whether the disk, the user's quota or the file size limit ran
+        // out: a short count, as file access expects it of a full disk.
+        if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+            break;
         if (put < 0)
             return -1;
         if (put == 0)

@@ -1,5 +1,6 @@
 #include "tests/support/run_program.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,20 +16,32 @@ std::string program_path(const std::string& program)
     return std::string(BATCHKIT_BIN_DIR) + "/" + program;
 }
 
+static void set_limit(int resource, long value)
+{
+    rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    setrlimit(resource, &limit);
+}
+
 static void exec_child(const std::string& path, const std::vector<std::string>& args,
                        const RunOptions& options, int out_fd)
 {
-    dup2(out_fd, STDOUT_FILENO);
-    int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0)
-        dup2(null_fd, STDIN_FILENO);
+    if (out_fd >= 0)
+        dup2(out_fd, STDOUT_FILENO);
+    int in_fd = options.input_fd >= 0 ? options.input_fd : open("/dev/null", O_RDONLY);
+    if (in_fd >= 0)
+        dup2(in_fd, STDIN_FILENO);
+    if (options.output_closed)
+        close(STDOUT_FILENO);
+    close_range(3, ~0U, 0);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
         _exit(126);
-    if (options.open_file_limit > 0) {
-        rlimit limit{static_cast<rlim_t>(options.open_file_limit),
-                     static_cast<rlim_t>(options.open_file_limit)};
-        setrlimit(RLIMIT_NOFILE, &limit);
+    if (options.open_file_limit > 0)
+        set_limit(RLIMIT_NOFILE, options.open_file_limit);
+    if (options.file_size_limit > 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        set_limit(RLIMIT_FSIZE, options.file_size_limit);
     }
+    signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     std::vector<char*> argv;
     std::string argv0 = options.argv0.empty() ? path : options.argv0;
     argv.push_back(argv0.data());
@@ -43,22 +56,23 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const RunOptions& options)
 {
     std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
+    bool capture = options.output_fd < 0 && !options.output_closed;
+    int pipe_fds[2] = {-1, -1};
+    if (capture && pipe(pipe_fds) != 0)
         return RunResult{-1, ""};
     fflush(nullptr);
     pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        exec_child(path, args, options, pipe_fds[1]);
-    }
-    close(pipe_fds[1]);
+    if (child == 0)
+        exec_child(path, args, options, capture ? pipe_fds[1] : options.output_fd);
     std::string out;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(got));
-    close(pipe_fds[0]);
+    if (capture) {
+        close(pipe_fds[1]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(got));
+        close(pipe_fds[0]);
+    }
     int status = 0;
     waitpid(child, &status, 0);
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

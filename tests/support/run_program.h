@@ -9,6 +9,13 @@ struct RunOptions {
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
     std::string directory = {};  // working directory of the child; empty: the test's own
     long open_file_limit = 0;  // above 0: RLIMIT_NOFILE of the child
+    // Above 0: RLIMIT_FSIZE of the child, in bytes. The child ignores SIGXFSZ, so that a
+    // write beyond the limit fails with EFBIG instead of ending the program.
+    long file_size_limit = 0;
+    int input_fd = -1;  // 0 or more: the child's standard input; otherwise /dev/null
+    int output_fd = -1;  // 0 or more: the child's standard output, not captured
+    bool output_closed = false;  // the child starts with its standard output closed
+    bool sigpipe_ignored = false;  // the child starts with SIGPIPE ignored, else at its default
 };
 
 struct RunResult {
@@ -19,6 +26,8 @@ struct RunResult {
 // The path of a program in the build's bin directory.
 std::string program_path(const std::string& program);
 
+// The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
+// counts from 3, as for a program that a shell starts.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 

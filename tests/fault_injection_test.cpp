@@ -1,0 +1,575 @@
+// Faults end to end, as a script sees them: too many open files, a pipe as input, a
+// failed heap request, a failed read, write or close, and output cut short by a file
+// size limit or a closed pipe. Each fault must give its one message and exit code 2,
+// and leave an output file that holds no more than the whole pieces written before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+static const std::string NO_FILE = "(no such file)";  // as an expected output: none was made
+
+struct Given {
+    std::string name;
+    std::string bytes;
+};
+
+struct Expect {
+    int exit_code;
+    std::string out;
+    std::string output;  // the bytes of the file named "out", or NO_FILE
+};
+
+static std::set<std::string> entries_of(const std::string& dir)
+{
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A fresh directory holding the given files.
+static std::string directory_with(const std::vector<Given>& given)
+{
+    std::string dir = make_temp_dir();
+    for (const Given& g : given)
+        write_file(dir + "/" + g.name, g.bytes);
+    return dir;
+}
+
+// Compares a finished run in dir: exit code, standard output, the file "out", and that
+// no file appeared besides the given ones and "out".
+static void expect_run(const RunResult& run, const std::string& dir, const std::vector<Given>& given,
+                       const Expect& expect)
+{
+    EXPECT_EQ(run.exit_code, expect.exit_code);
+    EXPECT_EQ(run.out, expect.out);
+    std::set<std::string> expected_entries;
+    for (const Given& g : given)
+        expected_entries.insert(g.name);
+    if (expect.output != NO_FILE) {
+        expected_entries.insert("out");
+        std::string output = read_file(dir + "/out");
+        EXPECT_EQ(output.size(), expect.output.size());
+        EXPECT_TRUE(output == expect.output) << "the output differs";
+    }
+    EXPECT_EQ(entries_of(dir), expected_entries);
+}
+
+// The parameters of a merge tool, f1 f2 out; colcopy copies f1 to out.
+static std::vector<std::string> args_for(const std::string& program, std::vector<std::string> args)
+{
+    if (program == "colcopy" || program == "colcopy_faulty")
+        args.erase(args.begin() + 1);
+    return args;
+}
+
+// True when the program has no dynamic loader, which would need descriptors of its own.
+static bool is_static(const std::string& program)
+{
+    std::string image = read_file(program_path(program));
+    if (image.size() < sizeof(Elf64_Ehdr))
+        return false;
+    Elf64_Ehdr head;
+    std::memcpy(&head, image.data(), sizeof head);
+    for (size_t i = 0; i < head.e_phnum; i++) {
+        size_t at = head.e_phoff + i * head.e_phentsize;
+        if (at + sizeof(Elf64_Phdr) > image.size())
+            return false;
+        Elf64_Phdr entry;
+        std::memcpy(&entry, image.data() + at, sizeof entry);
+        if (entry.p_type == PT_INTERP)
+            return false;
+    }
+    return true;
+}
+
+// Under the sanitizers LeakSanitizer needs descriptors of its own at exit; it is kept
+// out of a child that runs under a lowered open-file limit.
+static RunResult run_with_few_files(const std::string& program, const std::vector<std::string>& args,
+                                    const RunOptions& options)
+{
+    const char* old = std::getenv("ASAN_OPTIONS");
+    std::string saved = old != nullptr ? old : "";
+    setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
+    RunResult run = run_program(program, args, options);
+    if (old != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    return run;
+}
+
+// -- too many open files
+
+// Standard input, output and error take descriptors 0 to 2, so a limit of 3 leaves no
+// descriptor, and a limit of 4 leaves one. colcopy and colmerge close every input
+// before they create the output and never hold two files at once; colmerge2 keeps
+// the output open while it reads file 2 afresh for each row.
+TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::string program;
+        long limit;
+        std::vector<Given> given;
+        std::vector<std::string> args;
+        Expect expect;
+    };
+    const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
+    const std::vector<Given> with_old_output = {{"f1", "a,b\r\n"}, {"f2", "x\r\n"}, {"out", "old\r\n"}};
+    const std::string no_room = ": Too many open files\n";
+    const std::vector<Case> cases = {
+        {"no descriptor", "cellpick", 3, inputs, {"f1"}, {2, "Can't open f1" + no_room, NO_FILE}},
+        {"no descriptor", "colcopy", 3, inputs, {"f1", "out"}, {2, "Can't open f1" + no_room, NO_FILE}},
+        {"no descriptor",
+         "colmerge",
+         3,
+         inputs,
+         {"f1", "f2", "out"},
+         {2, "Can't open f1" + no_room, NO_FILE}},
+        {"no descriptor",
+         "colmerge2",
+         3,
+         inputs,
+         {"f1", "f2", "out"},
+         {2, "Can't open f1" + no_room, NO_FILE}},
+        {"one descriptor is enough", "colcopy", 4, inputs, {"f1", "out"}, {0, "", "a,b\r\nc,d\r\n"}},
+        {"one descriptor is enough", "colmerge", 4, inputs, {"f1", "f2", "out"}, {0, "", "b,x\r\nd,y\r\n"}},
+        {"one descriptor: file 2 fails in the first row",
+         "colmerge2",
+         4,
+         inputs,
+         {"f1", "f2", "out"},
+         {2, "Can't open f2" + no_room, ""}},
+        {"one descriptor: the old output is emptied",
+         "colmerge2",
+         4,
+         with_old_output,
+         {"f1", "f2", "out"},
+         {2, "Can't open f2" + no_room, ""}},
+        {"one descriptor, with the opens shown",
+         "colmerge2",
+         4,
+         inputs,
+         {"+", "f1", "f2", "out"},
+         {2, "Reading f1\nWriting out\nCan't open f2" + no_room, ""}},
+        {"one descriptor: file 1 without rows never opens file 2",
+         "colmerge2",
+         4,
+         {{"f1", ""}, {"f2", "x\r\n"}},
+         {"f1", "f2", "out"},
+         {0, "", ""}},
+        {"two descriptors are enough",
+         "colmerge2",
+         5,
+         inputs,
+         {"f1", "f2", "out"},
+         {0, "", "b,x\r\nd,y\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
+        if (c.limit == 3 && !is_static(c.program))
+            continue;  // its dynamic loader could not even open the libraries
+        std::string dir = directory_with(c.given);
+        RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
+        expect_run(run, dir, c.given, c.expect);
+    }
+}
+
+// -- a pipe as input
+
+// Writes bytes to fd from a thread of its own and closes it; a reader that stops
+// early ends the writing.
+static std::thread feeder(int fd, const std::string& bytes)
+{
+    return std::thread([fd, &bytes] {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+            if (put <= 0)
+                break;
+            done += static_cast<size_t>(put);
+        }
+        close(fd);
+    });
+}
+
+// A pipe, a FIFO or /dev/stdin, loads like a file of its bytes, read once.
+TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string fed;  // the bytes that go into the pipe
+        std::vector<Given> given;
+        std::vector<std::string> args;  // "fifo" is the FIFO, /dev/stdin the pipe on standard input
+        Expect expect;
+    };
+    const std::string rows = "a1,b1,c1\r\na2,b2\r\n";
+    const std::string too_large = std::string(65517, 'z');
+    const std::vector<Case> cases = {
+        {"a FIFO", "colcopy", rows, {}, {"fifo", "out"}, {0, "", "a1,b1\r\na2,b2\r\n"}},
+        {"standard input", "colcopy", rows, {}, {"/dev/stdin", "out"}, {0, "", "a1,b1\r\na2,b2\r\n"}},
+        {"an empty pipe", "colcopy", "", {}, {"/dev/stdin", "out"}, {0, "", ""}},
+        {"shown as read",
+         "colcopy",
+         rows,
+         {},
+         {"+", "/dev/stdin", "out"},
+         {0, "Reading /dev/stdin\nWriting out\n", "a1,b1\r\na2,b2\r\n"}},
+        {"too large: no output is made",
+         "colcopy",
+         too_large,
+         {},
+         {"/dev/stdin", "out"},
+         {2, "Can't open /dev/stdin: Too great size of the data\n", NO_FILE}},
+        {"too large: no output is made",
+         "colmerge",
+         too_large,
+         {{"f2", "x\r\n"}},
+         {"fifo", "f2", "out"},
+         {2, "Can't open fifo: Too great size of the data\n", NO_FILE}},
+        {"a FIFO as file 1",
+         "colmerge",
+         rows,
+         {{"f2", "x1\r\nx2\r\n"}},
+         {"fifo", "f2", "out"},
+         {0, "", "b1,x1\r\nb2,x2\r\n"}},
+        {"a FIFO as file 2",
+         "colmerge",
+         "x1\r\nx2\r\n",
+         {{"f1", rows}},
+         {"f1", "fifo", "out"},
+         {0, "", "b1,x1\r\nb2,x2\r\n"}},
+        {"standard input as file 2",
+         "colmerge",
+         "x1\r\nx2\r\n",
+         {{"f1", rows}},
+         {"f1", "/dev/stdin", "out"},
+         {0, "", "b1,x1\r\nb2,x2\r\n"}},
+        {"standard input as both files: file 2 finds it read",
+         "colmerge",
+         rows,
+         {},
+         {"/dev/stdin", "/dev/stdin", "out"},
+         {0, "", "b1,\r\nb2,\r\n"}},
+        {"standard input as file 1",
+         "colmerge2",
+         rows,
+         {{"f2", "x1\r\nx2\r\n"}},
+         {"/dev/stdin", "f2", "out"},
+         {0, "", "b1,x1\r\nb2,x2\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + ": " + c.what);
+        std::string dir = directory_with(c.given);
+        bool fifo = std::find(c.args.begin(), c.args.end(), "fifo") != c.args.end();
+        int pipe_fds[2] = {-1, -1};
+        RunOptions options{.directory = dir};
+        std::thread writer;
+        if (fifo) {
+            std::string path = dir + "/fifo";
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            writer = std::thread([path, &c] {
+                int fd = open(path.c_str(), O_WRONLY);
+                if (fd >= 0)
+                    feeder(fd, c.fed).join();
+            });
+        } else {
+            ASSERT_EQ(pipe(pipe_fds), 0);
+            writer = feeder(pipe_fds[1], c.fed);
+            options.input_fd = pipe_fds[0];
+        }
+        RunResult run = run_program(c.program, c.args, options);
+        if (pipe_fds[0] >= 0)
+            close(pipe_fds[0]);  // a writer still blocked on a full pipe gives up
+        writer.join();
+        std::vector<Given> present = c.given;
+        if (fifo)
+            present.push_back({"fifo", ""});
+        expect_run(run, dir, present, c.expect);
+    }
+}
+
+// -- failures through a substituted platform
+
+// A copy of the program whose platform fails the call that fault names (see
+// tests/fakes/chosen_faults.cpp), run in dir.
+static RunResult run_faulty(const std::string& program, const std::string& fault,
+                            const std::vector<std::string>& args, const std::string& dir)
+{
+    setenv("BATCHKIT_FAULT", fault.c_str(), 1);
+    RunResult run =
+        run_program(std::string(FAULTY_DIR) + "/" + program + "_faulty", args, {.directory = dir});
+    unsetenv("BATCHKIT_FAULT");
+    return run;
+}
+
+// Heap requests come in program order: each table block as its file is loaded, and
+// the writer's buffer, which out_open takes before it creates the output. Reads,
+// writes and closes likewise: one read per loaded file, one write per piece.
+TEST(SubstitutedFaults, EachGivesItsMessageAndLeavesNoPartialOutput)
+{
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string fault;
+        Expect expect;
+    };
+    const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
+    const std::string no_memory = ": Out of memory\n";
+    const std::vector<Case> cases = {
+        {"the table block", "cellpick", "heap 1", {2, "Can't open f1" + no_memory, NO_FILE}},
+        {"the table block", "colcopy", "heap 1", {2, "Can't open f1" + no_memory, NO_FILE}},
+        {"the writer's buffer", "colcopy", "heap 2", {2, "Out of memory\n", NO_FILE}},
+        {"the table block of file 2", "colmerge", "heap 2", {2, "Can't open f2" + no_memory, NO_FILE}},
+        {"the writer's buffer", "colmerge", "heap 3", {2, "Out of memory\n", NO_FILE}},
+        {"the writer's buffer", "colmerge2", "heap 2", {2, "Out of memory\n", NO_FILE}},
+        {"file 2 in the first row", "colmerge2", "heap 3", {2, "Can't open f2" + no_memory, ""}},
+        {"file 2 in the second row", "colmerge2", "heap 4", {2, "Can't open f2" + no_memory, ""}},
+        {"a request beyond those made", "colmerge2", "heap 5", {0, "", "b,x\r\nd,y\r\n"}},
+        {"reading the input", "cellpick", "read 1 5", {2, "Error05\n", NO_FILE}},
+        {"reading the input", "colcopy", "read 1 5", {2, "Error05\n", NO_FILE}},
+        {"reading file 2", "colmerge", "read 2 5", {2, "Error05\n", NO_FILE}},
+        {"reading file 2", "colmerge2", "read 2 5", {2, "Error05\n", ""}},
+        {"reading file 2, with a number of three digits", "colmerge2", "read 3 121", {2, "Error121\n", ""}},
+        {"the length of the input", "colcopy", "length 1 5", {2, "Error05\n", NO_FILE}},
+        {"writing the one piece", "colcopy", "write 1 5", {2, "Error05\n", ""}},
+        {"closing the output, whose bytes are all written",
+         "colcopy",
+         "close 2 5",
+         {2, "Error05\n", "a,b\r\nc,d\r\n"}},
+        {"closing the input", "colmerge", "close 1 5", {2, "Error05\n", NO_FILE}},
+        {"a fault chosen beyond the calls made", "colcopy", "read 2 5", {0, "", "a,b\r\nc,d\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + ", " + c.fault + ": " + c.what);
+        std::string dir = directory_with(c.program == "cellpick" ? std::vector<Given>{inputs[0]} : inputs);
+        std::vector<std::string> args = c.program == "cellpick" ? std::vector<std::string>{"f1"}
+                                                                : args_for(c.program, {"f1", "f2", "out"});
+        RunResult run = run_faulty(c.program, c.fault, args, dir);
+        expect_run(run, dir, c.program == "cellpick" ? std::vector<Given>{inputs[0]} : inputs, c.expect);
+    }
+}
+
+// -- faults part way through a large output
+
+static const int LARGE_ROWS = 1000;
+
+static std::string large_input()
+{
+    std::string text;
+    for (int k = 1; k <= LARGE_ROWS; k++)
+        text += "a" + std::to_string(k) + ",b" + std::to_string(k) + ",c\r\n";
+    return text;
+}
+
+static std::string large_file2()
+{
+    std::string text;
+    for (int k = 1; k <= LARGE_ROWS; k++)
+        text += "x" + std::to_string(k) + "\r\n";
+    return text;
+}
+
+// What each tool writes for the large inputs, one text per output row.
+static std::vector<std::string> large_output_rows(const std::string& program)
+{
+    std::vector<std::string> rows;
+    for (int k = 1; k <= LARGE_ROWS; k++) {
+        std::string n = std::to_string(k);
+        rows.push_back(program == "colcopy" ? "a" + n + ",b" + n + "\r\n" : "b" + n + ",x" + n + "\r\n");
+    }
+    return rows;
+}
+
+static std::string joined(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (const std::string& row : rows)
+        text += row;
+    return text;
+}
+
+static const std::vector<Given> large_inputs = {{"f1", large_input()}, {"f2", large_file2()}};
+
+// A file size limit stops the output where it lies: the user sees "Disk full", as on
+// a full disk, and the file keeps the bytes up to the limit. At a multiple of 2048
+// these are whole pieces; elsewhere the piece that crossed the limit is cut there.
+TEST(InterruptedOutput, AFileSizeLimitIsADiskFull)
+{
+    for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
+        std::string full = joined(large_output_rows(program));
+        ASSERT_GT(full.size(), 5 * 2048u);
+        ASSERT_NE(full.size() % 2048, 0u);
+        struct Case {
+            const char* what;
+            long limit;
+            Expect expect;
+        };
+        const std::vector<Case> cases = {
+            {"one piece", 2048, {2, "Disk full\n", full.substr(0, 2048)}},
+            {"two pieces", 4096, {2, "Disk full\n", full.substr(0, 4096)}},
+            {"inside the third piece", 5000, {2, "Disk full\n", full.substr(0, 5000)}},
+            {"inside the last piece",
+             static_cast<long>(full.size()) - 1,
+             {2, "Disk full\n", full.substr(0, full.size() - 1)}},
+            {"exactly the output", static_cast<long>(full.size()), {0, "", full}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + ": " + c.what);
+            std::string dir = directory_with(large_inputs);
+            RunResult run = run_program(program, args_for(program, {"f1", "f2", "out"}),
+                                        {.directory = dir, .file_size_limit = c.limit});
+            expect_run(run, dir, large_inputs, c.expect);
+        }
+    }
+}
+
+// colmerge2 loads file 2 once per row, after the output exists: a fault in row k
+// leaves the whole 2048-byte pieces of what the writer was given before, which is
+// every earlier row and the first field of row k. The rest is never written.
+TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
+{
+    const std::vector<std::string> rows = large_output_rows("colmerge2");
+    // Row 393 begins just after a piece that its own first field sends out; the first
+    // field of row 765 fills a piece to its last byte and sends it out at once.
+    for (int k : {1, 2, 393, 765, 766, LARGE_ROWS}) {
+        const std::string& row = rows[static_cast<size_t>(k) - 1];
+        std::string given = joined({rows.begin(), rows.begin() + (k - 1)}) + row.substr(0, row.find(','));
+        std::string kept = given.substr(0, given.size() / 2048 * 2048);
+        // Heap request 1 is file 1, 2 the writer's buffer, 2 + k file 2 in row k;
+        // read 1 is file 1, 1 + k file 2 in row k.
+        struct Fault {
+            std::string fault;
+            std::string out;
+        };
+        for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
+                               Fault{"read " + std::to_string(1 + k) + " 5", "Error05\n"}}) {
+            SCOPED_TRACE("row " + std::to_string(k) + ", " + f.fault);
+            std::string dir = directory_with(large_inputs);
+            RunResult run = run_faulty("colmerge2", f.fault, {"f1", "f2", "out"}, dir);
+            expect_run(run, dir, large_inputs, {2, f.out, kept});
+        }
+    }
+}
+
+// A write that fails outright part way: the pieces before it stay, the failing piece
+// and what is still buffered are lost.
+TEST(InterruptedOutput, AFailedWriteKeepsThePiecesBeforeIt)
+{
+    for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
+        std::string full = joined(large_output_rows(program));
+        for (int piece : {1, 3, static_cast<int>(full.size() / 2048) + 1}) {
+            SCOPED_TRACE(std::string(program) + ", piece " + std::to_string(piece));
+            std::string dir = directory_with(large_inputs);
+            RunResult run = run_faulty(program, "write " + std::to_string(piece) + " 5",
+                                       args_for(program, {"f1", "f2", "out"}), dir);
+            expect_run(run, dir, large_inputs, {2, "Error05\n", full.substr(0, 2048 * (piece - 1))});
+        }
+    }
+}
+
+// With standard output closed, the first file opened would take its descriptor and
+// the console's messages would land in it. The output must hold only the table.
+TEST(InterruptedOutput, AClosedStandardOutputNeverReachesTheOutputFile)
+{
+    const std::vector<Given> given = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        Expect expect;
+    };
+    const std::vector<Case> cases = {
+        {"colcopy", {"+", "f1", "out"}, {0, "", "a,b\r\nc,d\r\n"}},
+        {"colmerge", {"+", "f1", "f2", "out"}, {0, "", "b,x\r\nd,y\r\n"}},
+        {"colmerge2", {"+", "f1", "f2", "out"}, {0, "", "b,x\r\nd,y\r\n"}},
+        {"colmerge2", {"+", "f1", "missing", "out"}, {2, "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args));
+        std::string dir = directory_with(given);
+        RunResult run = run_program(c.program, c.args, {.directory = dir, .output_closed = true});
+        expect_run(run, dir, given, c.expect);
+    }
+}
+
+// -- ZEPT with its output cut off
+
+struct ZeptCase {
+    std::vector<std::string> args;
+    int exit_code;  // as with its output read
+};
+
+static const std::vector<ZeptCase> zept_cases = {
+    {{"1+2"}, 1}, {{"0", "-3"}, 0}, {{"2", "1/0", "3"}, 2}, {{}, 2},  // the usage text
+};
+
+// With nowhere to write, ZEPT still tells its outcome through the exit code.
+TEST(InterruptedOutput, ZeptWithItsOutputClosedStillExitsWithItsCode)
+{
+    for (const ZeptCase& c : zept_cases) {
+        RunResult run = run_program("ZEPT", c.args, {.output_closed = true});
+        EXPECT_EQ(run.exit_code, c.exit_code) << testing::PrintToString(c.args);
+    }
+}
+
+// A pipe whose reader has gone: by default SIGPIPE ends ZEPT, as any Unix tool; with
+// SIGPIPE ignored, the lost output changes nothing in the exit code.
+TEST(InterruptedOutput, ZeptIntoAPipeWithoutReader)
+{
+    for (const ZeptCase& c : zept_cases) {
+        for (bool ignored : {false, true}) {
+            int pipe_fds[2];
+            ASSERT_EQ(pipe(pipe_fds), 0);
+            close(pipe_fds[0]);
+            RunResult run =
+                run_program("ZEPT", c.args, {.output_fd = pipe_fds[1], .sigpipe_ignored = ignored});
+            close(pipe_fds[1]);
+            EXPECT_EQ(run.exit_code, ignored ? c.exit_code : 128 + SIGPIPE)
+                << testing::PrintToString(c.args) << (ignored ? " with SIGPIPE ignored" : "");
+        }
+    }
+}
+
+// A reader that takes the first line and goes, while far more is still to come than
+// the pipe holds.
+TEST(InterruptedOutput, ZeptIntoAPipeClosedAfterTheFirstLine)
+{
+    std::vector<std::string> args(20000, "1000+1");
+    for (bool ignored : {false, true}) {
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        std::string first;
+        std::thread reader([&] {
+            char c;
+            while (read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+                first += c;
+            close(pipe_fds[0]);
+        });
+        RunResult run = run_program("ZEPT", args, {.output_fd = pipe_fds[1], .sigpipe_ignored = ignored});
+        close(pipe_fds[1]);
+        reader.join();
+        EXPECT_EQ(first, "1000+1 = 1001");
+        EXPECT_EQ(run.exit_code, ignored ? 1 : 128 + SIGPIPE) << (ignored ? "SIGPIPE ignored" : "");
+    }
+}
