@@ -7,6 +7,6 @@
 using PlatHandler = void (*)();
 
 void* plat_heap_alloc(size_t size);  // null when the heap has no such block
-void plat_heap_free(void* block);    // null is accepted
-PlatHandler plat_new_handler();      // the installed handler, or null
+void plat_heap_free(void* block);  // null is accepted
+PlatHandler plat_new_handler();  // the installed handler, or null
 [[noreturn]] void plat_abort();

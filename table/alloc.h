@@ -8,7 +8,7 @@
 using ShortageHandler = void (*)();
 
 extern ShortageHandler shortage_handler;  // initially report_shortage
-extern uint16_t failed_size;              // size of the request that failed last
+extern uint16_t failed_size;  // size of the request that failed last
 
 inline constexpr uint16_t MEM_LARGEST = 65527;
 

@@ -8,7 +8,7 @@
 
 extern uint16_t missing_ok;  // one-shot: the next failed open of a missing file is not reported
 
-extern const int FILE_MODE_READ;   // the loader's: read-only
+extern const int FILE_MODE_READ;  // the loader's: read-only
 extern const int FILE_MODE_WRITE;  // the writer's: write-only, create, truncate
 
 int16_t file_open(const char* name, int mode);
