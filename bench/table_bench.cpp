@@ -2,6 +2,7 @@
 // place, walking every row and field with the cursor, and writing rows to memory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,63 +23,105 @@ static std::string table_of(const std::string& row)
     return text;
 }
 
+enum Shape { SHORT_FIELDS, LONG_FIELDS, QUOTED, ONE_ROW, EMPTY_ROWS, SHAPES };
+
+static const char* const shape_names[] = {"short fields", "long fields", "quoted", "one long row",
+                                          "empty rows"};
+
 static std::string shape(int which)
 {
     switch (which) {
-    case 0:
-        return table_of("1,22,3,44,5,66,7,88\r\n");  // many short fields
-    case 1:
-        return table_of(std::string(500, 'a') + "," + std::string(700, 'b') + "\r\n");  // few long fields
-    case 2:
-        return table_of("\"a,b\",\"c d\",\"e,f,g\"\r\n");  // heavily quoted
-    default:
+    case SHORT_FIELDS:
+        return table_of("1,22,3,44,5,66,7,88\r\n");
+    case LONG_FIELDS:
+        return table_of(std::string(500, 'a') + "," + std::string(700, 'b') + "\r\n");
+    case QUOTED:
+        return table_of("\"a,b\",\"c d\",\"e,f,g\"\r\n");
+    case ONE_ROW:
         return std::string(TABLE_SIZE, 'v');  // a single row without line end
+    default:
+        return table_of("\r\n");  // nothing but row ends
     }
 }
-
-static const char* const shape_names[] = {"short fields", "long fields", "quoted", "one long row"};
 
 static Table* block_for(size_t size)
 {
     return static_cast<Table*>(std::malloc(sizeof(Table) + 2 + size + 3));
 }
 
+static Table* parsed(const std::string& text)
+{
+    Table* table = block_for(text.size());
+    std::memcpy(table_text(table) + 2, text.data(), text.size());
+    table_parse(table, static_cast<uint16_t>(text.size()));
+    return table;
+}
+
+// The parse works in place, so every iteration copies the table in afresh; only the
+// parse itself is timed.
 static void BM_table_parse(benchmark::State& state)
 {
     std::string text = shape(static_cast<int>(state.range(0)));
     Table* table = block_for(text.size());
     for (auto _ : state) {
         std::memcpy(table_text(table) + 2, text.data(), text.size());
+        auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(table_parse(table, static_cast<uint16_t>(text.size())));
+        benchmark::ClobberMemory();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.SetLabel(shape_names[state.range(0)]);
     std::free(table);
 }
-BENCHMARK(BM_table_parse)->DenseRange(0, 3);
+BENCHMARK(BM_table_parse)->DenseRange(0, SHAPES - 1)->UseManualTime();
 
+// Every field of every row, read until the cursor stays on the row end; the items are
+// the calls of table_next_field, the last one of each row included.
 static void BM_cursor_walk(benchmark::State& state)
 {
     std::string text = shape(static_cast<int>(state.range(0)));
-    Table* table = block_for(text.size());
-    std::memcpy(table_text(table) + 2, text.data(), text.size());
-    table_parse(table, static_cast<uint16_t>(text.size()));
-    int64_t fields = 0;
+    Table* table = parsed(text);
+    int64_t calls = 0;
     for (auto _ : state) {
         table_select(table);
         while (table_next_row()) {
-            for (uint16_t f = 0; f < table->widest; f++)
+            char* before;
+            do {
+                before = table_cursor;
                 benchmark::DoNotOptimize(table_next_field());
-            fields += table->widest;
+                calls++;
+            } while (table_cursor != before);
         }
         table_close();
     }
-    state.SetItemsProcessed(fields);
+    state.SetItemsProcessed(calls);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.SetLabel(shape_names[state.range(0)]);
     std::free(table);
 }
-BENCHMARK(BM_cursor_walk)->DenseRange(0, 2);
+BENCHMARK(BM_cursor_walk)->DenseRange(0, SHAPES - 1);
 
+// The row steps alone, the walk that colmerge repeats for every row of its file 1.
+static void BM_cursor_rows(benchmark::State& state)
+{
+    std::string text = shape(static_cast<int>(state.range(0)));
+    Table* table = parsed(text);
+    int64_t rows = 0;
+    for (auto _ : state) {
+        table_select(table);
+        while (table_next_row())
+            rows++;
+        table_close();
+    }
+    state.SetItemsProcessed(rows);
+    state.SetLabel(shape_names[state.range(0)]);
+    std::free(table);
+}
+BENCHMARK(BM_cursor_rows)->Arg(SHORT_FIELDS)->Arg(LONG_FIELDS)->Arg(EMPTY_ROWS);
+
+// Rows of four short fields into a memory target as large as the largest table.
 static void BM_writer_memory(benchmark::State& state)
 {
     static char output[TABLE_SIZE + 1];
@@ -86,15 +129,13 @@ static void BM_writer_memory(benchmark::State& state)
     int64_t bytes = 0;
     for (auto _ : state) {
         out_begin(output, sizeof output);
-        size_t written = 0;
-        while (written + 20 < TABLE_SIZE) {
+        for (size_t written = 0; written + 15 <= TABLE_SIZE; written += 15) {  // 15 bytes a row
             for (const char* field : fields)
                 out_field(field);
             out_end_row();
-            written += 15;
         }
         out_close();
-        bytes += static_cast<int64_t>(written);
+        bytes += static_cast<int64_t>(std::strlen(output));
     }
     state.SetBytesProcessed(bytes);
 }

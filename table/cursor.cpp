@@ -82,7 +82,14 @@ char* table_next_field()
     if (table_cursor == nullptr)
         return empty_block.text;  // no table current: reads as empty_table
     char* field = table_cursor;
-    char* after = field + std::strlen(field) + 1;
+    // Most fields are short, and then looking at the first bytes is cheaper than a call
+    // of strlen; no byte past the field's NUL is read.
+    char* after = field;
+    for (int near = 0; near < 4 && *after != '\0'; near++)
+        after++;
+    if (*after != '\0')
+        after += std::strlen(after);
+    after++;
     if (*after == '\r')
         after += 2;  // a quoted field: past the CR and the separator's NUL
     table_cursor = *after == '\n' ? after - 1 : after;

@@ -54,8 +54,9 @@ void out_flush()
     }
     if (out_pos != nullptr) {
         // A full memory target keeps what fitted, still terminated, so that a caller
-        // that goes on after the report never reads past its end.
-        out_limit[-1] = '\0';
+        // that goes on after the report never reads past its end. out_limit is set:
+        // with out_pos set and out_limit null, the armed branch above was taken.
+        out_limit[-1] = '\0';  // NOLINT(clang-analyzer-core.NullDereference)
         if (error_state == 0)
             msg_error(MSG_LINE, "Too great size of the data");
     } else if (error_state == 0) {
@@ -80,13 +81,24 @@ void out_open(const char* name)
 
 void out_field(const char* text)
 {
-    out_room();
+    if (!below(out_pos, out_limit))
+        out_room();
+    // The position and limit are kept in locals while the bytes go in: a byte stored
+    // through a char pointer might be out_pos itself as far as the compiler knows, and
+    // it would load both again for every byte.
+    char* pos = out_pos;
+    char* limit = out_limit;
     for (; *text != '\0'; text++) {
-        *out_pos++ = *text;
-        if (!below(out_pos, out_limit))
-            out_room();  // the byte filled the buffer: out at once
+        *pos++ = *text;
+        if (!below(pos, limit)) {  // the byte filled the buffer: out at once
+            out_pos = pos;
+            out_room();
+            pos = out_pos;
+            limit = out_limit;
+        }
     }
-    *out_pos++ = ',';  // always room: the buffer was never left full
+    *pos++ = ',';  // always room: the buffer was never left full
+    out_pos = pos;
 }
 
 void out_end_row()
@@ -95,7 +107,8 @@ void out_end_row()
         out_pos[-1] = '\r';
     } else {
         out_room();
-        *out_pos++ = '\r';
+        // out_room returns with out_pos inside a running buffer, never null.
+        *out_pos++ = '\r';  // NOLINT(clang-analyzer-core.NullDereference)
     }
     out_room();
     *out_pos++ = '\n';
