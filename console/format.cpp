@@ -3,11 +3,11 @@
 #include <cstring>
 
 // One parsed conversion: %[flags][width][.precision][length]conversion.
-struct Spec {
+struct Conversion {
     bool left, plus, space, zero;
     int32_t width;
     int32_t precision;  // -1: none given
-    char conversion;
+    char letter;  // d, s, c, ...; % for a literal %
     const char* end;  // first byte after the conversion
 };
 
@@ -55,40 +55,40 @@ static int32_t arg_int(const MsgArg* arg)
 
 // Parses the conversion after the '%' at p. Returns false when the bytes there are no
 // valid conversion. A '*' takes its value from the argument list.
-static bool parse_spec(const char* p, Spec* spec, const MsgArg* args, size_t count, size_t* used)
+static bool parse_conversion(const char* p, Conversion* conv, const MsgArg* args, size_t count, size_t* used)
 {
-    *spec = Spec{false, false, false, false, 0, -1, 0, nullptr};
+    *conv = Conversion{false, false, false, false, 0, -1, 0, nullptr};
     for (;; p++) {
         if (*p == '-')
-            spec->left = true;
+            conv->left = true;
         else if (*p == '+')
-            spec->plus = true;
+            conv->plus = true;
         else if (*p == ' ')
-            spec->space = true;
+            conv->space = true;
         else if (*p == '0')
-            spec->zero = true;
+            conv->zero = true;
         else if (*p != '#')
             break;
     }
     if (*p == '*') {
-        spec->width = arg_int(next_arg(args, count, used));
-        if (spec->width < 0) {
-            spec->left = true;
-            spec->width = -spec->width;
+        conv->width = arg_int(next_arg(args, count, used));
+        if (conv->width < 0) {
+            conv->left = true;
+            conv->width = -conv->width;
         }
         p++;
     } else {
-        p = read_number(p, &spec->width);
+        p = read_number(p, &conv->width);
     }
     if (*p == '.') {
         p++;
         if (*p == '*') {
-            spec->precision = arg_int(next_arg(args, count, used));
-            if (spec->precision < 0)
-                spec->precision = -1;
+            conv->precision = arg_int(next_arg(args, count, used));
+            if (conv->precision < 0)
+                conv->precision = -1;
             p++;
         } else {
-            p = read_number(p, &spec->precision);
+            p = read_number(p, &conv->precision);
         }
     }
     if (*p == 'h' || *p == 'l')
@@ -97,91 +97,91 @@ static bool parse_spec(const char* p, Spec* spec, const MsgArg* args, size_t cou
         p++;
     if (*p == '\0' || std::strchr("diuxXocs%", *p) == nullptr)
         return false;
-    spec->conversion = *p;
-    spec->end = p + 1;
+    conv->letter = *p;
+    conv->end = p + 1;
     return true;
 }
 
-static void put_padded(MsgSink sink, const Spec& spec, const char* body, size_t length)
+static void put_padded(MsgSink sink, const Conversion& conv, const char* body, size_t length)
 {
-    size_t width = static_cast<size_t>(spec.width);
+    size_t width = static_cast<size_t>(conv.width);
     int32_t pad = width > length ? static_cast<int32_t>(width - length) : 0;
-    if (!spec.left)
+    if (!conv.left)
         put_repeated(sink, PADDING, pad);
     sink(body, length);
-    if (spec.left)
+    if (conv.left)
         put_repeated(sink, PADDING, pad);
 }
 
-static void put_text(MsgSink sink, const Spec& spec, const char* text)
+static void put_text(MsgSink sink, const Conversion& conv, const char* text)
 {
     if (text == nullptr)
         text = "(null)";
     size_t length = std::strlen(text);
-    if (spec.precision >= 0 && length > static_cast<size_t>(spec.precision))
-        length = static_cast<size_t>(spec.precision);
-    put_padded(sink, spec, text, length);
+    if (conv.precision >= 0 && length > static_cast<size_t>(conv.precision))
+        length = static_cast<size_t>(conv.precision);
+    put_padded(sink, conv, text, length);
 }
 
-static void put_number(MsgSink sink, const Spec& spec, int64_t value)
+static void put_number(MsgSink sink, const Conversion& conv, int64_t value)
 {
-    bool is_signed = spec.conversion == 'd' || spec.conversion == 'i';
+    bool is_signed = conv.letter == 'd' || conv.letter == 'i';
     uint64_t magnitude;
     const char* sign = "";
     if (is_signed) {
         magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-        sign = value < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+        sign = value < 0 ? "-" : conv.plus ? "+" : conv.space ? " " : "";
     } else {
         magnitude = static_cast<uint32_t>(value);  // negative values read as 32-bit unsigned
     }
-    unsigned base = spec.conversion == 'o' ? 8 : (spec.conversion == 'x' || spec.conversion == 'X') ? 16 : 10;
-    const char* digits = spec.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    unsigned base = conv.letter == 'o' ? 8 : (conv.letter == 'x' || conv.letter == 'X') ? 16 : 10;
+    const char* digits = conv.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char text[32];
     int32_t length = 0;
     while (magnitude > 0) {
         text[sizeof text - 1 - length++] = digits[magnitude % base];
         magnitude /= base;
     }
-    if (length == 0 && spec.precision != 0)
+    if (length == 0 && conv.precision != 0)
         text[sizeof text - 1 - length++] = '0';
     int32_t sign_length = static_cast<int32_t>(std::strlen(sign));
-    int32_t zeros = spec.precision > length ? spec.precision - length : 0;
-    if (spec.zero && !spec.left && spec.precision < 0 && spec.width > sign_length + length)
-        zeros = spec.width - sign_length - length;
+    int32_t zeros = conv.precision > length ? conv.precision - length : 0;
+    if (conv.zero && !conv.left && conv.precision < 0 && conv.width > sign_length + length)
+        zeros = conv.width - sign_length - length;
     int32_t total = sign_length + zeros + length;
-    int32_t pad = spec.width > total ? spec.width - total : 0;
-    if (!spec.left)
+    int32_t pad = conv.width > total ? conv.width - total : 0;
+    if (!conv.left)
         put_repeated(sink, PADDING, pad);
     sink(sign, static_cast<size_t>(sign_length));
     put_repeated(sink, ZEROS, zeros);
     sink(text + sizeof text - length, static_cast<size_t>(length));
-    if (spec.left)
+    if (conv.left)
         put_repeated(sink, PADDING, pad);
 }
 
-static void put_conversion(MsgSink sink, const Spec& spec, const MsgArg* arg)
+static void put_conversion(MsgSink sink, const Conversion& conv, const MsgArg* arg)
 {
-    if (spec.conversion == '%') {
-        put_padded(sink, spec, "%", 1);
+    if (conv.letter == '%') {
+        put_padded(sink, conv, "%", 1);
         return;
     }
     if (arg == nullptr)
         return;  // more conversions than values: the missing ones print nothing
     if (arg->kind == MsgArg::TEXT) {
-        put_text(sink, spec, arg->text);
-    } else if (spec.conversion == 'c') {
+        put_text(sink, conv, arg->text);
+    } else if (conv.letter == 'c') {
         char c = static_cast<char>(arg->number);
-        put_padded(sink, spec, &c, 1);
-    } else if (spec.conversion == 's' && arg->kind == MsgArg::CHAR) {
+        put_padded(sink, conv, &c, 1);
+    } else if (conv.letter == 's' && arg->kind == MsgArg::CHAR) {
         char c = static_cast<char>(arg->number);
-        put_padded(sink, spec, &c, 1);
-    } else if (spec.conversion == 's') {
-        Spec decimal = spec;
-        decimal.conversion = 'd';
+        put_padded(sink, conv, &c, 1);
+    } else if (conv.letter == 's') {
+        Conversion decimal = conv;
+        decimal.letter = 'd';
         decimal.precision = -1;
         put_number(sink, decimal, arg->number);
     } else {
-        put_number(sink, spec, arg->number);
+        put_number(sink, conv, arg->number);
     }
 }
 
@@ -197,13 +197,13 @@ void msg_format(MsgSink sink, const char* format, const MsgArg* args, size_t cou
         }
         if (percent > p)
             sink(p, static_cast<size_t>(percent - p));
-        Spec spec;
-        if (!parse_spec(percent + 1, &spec, args, count, &used)) {
+        Conversion conv;
+        if (!parse_conversion(percent + 1, &conv, args, count, &used)) {
             sink(percent, std::strlen(percent));
             return;
         }
-        const MsgArg* arg = spec.conversion == '%' ? nullptr : next_arg(args, count, &used);
-        put_conversion(sink, spec, arg);
-        p = spec.end;
+        const MsgArg* arg = conv.letter == '%' ? nullptr : next_arg(args, count, &used);
+        put_conversion(sink, conv, arg);
+        p = conv.end;
     }
 }
