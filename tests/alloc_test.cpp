@@ -10,12 +10,6 @@
 #include "tests/fakes/failing_heap.h"
 #include "tests/fakes/recording_out.h"
 
-static int fatal_calls;
-static void counting_exit()
-{
-    fatal_calls++;
-}
-
 static int new_handler_calls;
 static void counting_new_handler()
 {
@@ -32,12 +26,8 @@ class Alloc : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
-        msg_hook = msg_hook_clear;
-        fatal_exit = counting_exit;
-        keep_going = 0;
-        error_state = 0;
-        fatal_calls = new_handler_calls = custom_calls = 0;
+        console_restart();
+        new_handler_calls = custom_calls = 0;
         shortage_handler = report_shortage;
         failed_size = 0;
         fake_heap_reset();

@@ -32,9 +32,7 @@ class Bar : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
-        msg_hook = msg_hook_clear;
-        verbosity = 0;
+        console_restart();
         drawn_width = 0;
         erase_count = 0;
         after_erase = '\0';

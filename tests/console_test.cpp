@@ -3,19 +3,7 @@
 #include "console/console.h"
 #include "tests/fakes/recording_out.h"
 
-// Puts the console state back as a program starts with it.
-static void reset_console()
-{
-    recorded_out.clear();
-    msg_hook = msg_hook_clear;
-    verbosity = 0;
-    fatal_exit = msg_exit_fatal;
-    error_state = 0;
-    keep_going = 0;
-}
-
 static int hook_runs;
-static int exits;
 
 static void marking_hook()
 {
@@ -24,18 +12,12 @@ static void marking_hook()
     msg_out("[hook]");  // a hook may print: it has emptied itself first
 }
 
-static void counting_exit()
-{
-    exits++;
-}
-
 class Console : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        reset_console();
+        console_restart(msg_exit_fatal);
         hook_runs = 0;
-        exits = 0;
     }
 };
 
@@ -83,14 +65,14 @@ TEST_F(Console, ErrorUnderKeepGoingRecordsAndReturns)
     msg_error("%s\n", "Disk full");
     EXPECT_EQ(recorded_out, "Disk full\n");
     EXPECT_EQ(error_state, ERROR_RECORDED);
-    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(fatal_calls, 0);
 }
 
 TEST_F(Console, ErrorWithoutKeepGoingCallsFatalExit)
 {
     fatal_exit = counting_exit;
     msg_error("%s\n", "Disk full");
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(fatal_calls, 1);
     EXPECT_EQ(error_state, 0);
 }
 
@@ -99,16 +81,16 @@ TEST_F(Console, FatalIgnoresKeepGoing)
     keep_going = 1;
     fatal_exit = counting_exit;
     msg_fatal("%s\n", "Open/close mismatch");
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(fatal_calls, 1);
     EXPECT_EQ(error_state, 0);
 }
 
 TEST(ConsoleDeath, DefaultPolicyEndsWithExitCodeTwoAfterTheMessage)
 {
-    reset_console();
+    console_restart(msg_exit_fatal);
     EXPECT_EXIT(msg_error("%s\n", "Disk full"), ::testing::ExitedWithCode(2), "");
     EXPECT_EXIT(msg_fatal("usage\n"), ::testing::ExitedWithCode(2), "");
     keep_going = 1;
     EXPECT_EXIT(msg_fatal("usage\n"), ::testing::ExitedWithCode(2), "");
-    reset_console();
+    console_restart(msg_exit_fatal);
 }

@@ -13,12 +13,6 @@
 #include "tests/fakes/recording_out.h"
 #include "tests/support/run_program.h"
 
-static int fatal_calls;
-static void counting_exit()
-{
-    fatal_calls++;
-}
-
 // A table block parsed from bytes, as the loader leaves it.
 static Table* parsed(const std::string& bytes)
 {
@@ -37,13 +31,7 @@ class Cursor : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
-        msg_hook = msg_hook_clear;
-        verbosity = 0;
-        fatal_exit = counting_exit;
-        error_state = 0;
-        keep_going = 0;
-        fatal_calls = 0;
+        console_restart();
         fake_heap_reset();
         table_current = nullptr;
         table_cursor = nullptr;

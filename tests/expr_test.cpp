@@ -14,13 +14,6 @@
 
 enum Report { NONE, TOO_LONG, INVALID, DIV_ZERO };
 
-static int reports;
-
-static void counting_exit()
-{
-    reports++;
-}
-
 static std::string report_line(Report report, const std::string& text)
 {
     const char* prefix = report == TOO_LONG  ? "Too long expression: "
@@ -31,18 +24,12 @@ static std::string report_line(Report report, const std::string& text)
 
 class Expr : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        msg_hook = nullptr;
-        fatal_exit = counting_exit;
-        reports = 0;
-        recorded_out.clear();
-    }
+    void SetUp() override { console_restart(); }
     void TearDown() override { fatal_exit = msg_exit_fatal; }
 
     int16_t evaluate(const std::string& text)
     {
-        reports = 0;
+        fatal_calls = 0;
         recorded_out.clear();
         return expr_eval(text.c_str());
     }
@@ -54,11 +41,11 @@ class Expr : public ::testing::Test {
         int16_t got = evaluate(text);
         if (report == NONE) {
             EXPECT_EQ(got, value);
-            EXPECT_EQ(reports, 0);
+            EXPECT_EQ(fatal_calls, 0);
             EXPECT_EQ(recorded_out, "");
         } else {
             EXPECT_EQ(got, 0);
-            EXPECT_EQ(reports, 1);
+            EXPECT_EQ(fatal_calls, 1);
             EXPECT_EQ(recorded_out, report_line(report, text));
         }
     }
@@ -165,13 +152,13 @@ TEST_F(Expr, WorkingTextAfterRewriting)
     for (const Rewrite& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         char buffer[EXPR_BUFFER];
-        reports = 0;
+        fatal_calls = 0;
         const char* working = expr_working_text(c.text.c_str(), buffer);
         ASSERT_NE(working, nullptr);
         EXPECT_EQ(working, buffer + 1);
         EXPECT_EQ(buffer[0], '(');
         EXPECT_EQ(std::string(working), c.working);
-        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(fatal_calls, 0);
     }
 }
 
@@ -206,17 +193,17 @@ TEST_F(Expr, LengthLimitAfterEachStep)
     for (const Limit& c : cases) {
         SCOPED_TRACE("text of " + std::to_string(c.text.size()) + " bytes");
         char buffer[EXPR_BUFFER];
-        reports = 0;
+        fatal_calls = 0;
         recorded_out.clear();
         const char* working = expr_working_text(c.text.c_str(), buffer);
         if (c.working_length == 0) {
             EXPECT_EQ(working, nullptr);
-            EXPECT_EQ(reports, 1);
+            EXPECT_EQ(fatal_calls, 1);
             EXPECT_EQ(recorded_out, report_line(TOO_LONG, c.text));
         } else {
             ASSERT_NE(working, nullptr);
             EXPECT_EQ(std::strlen(working), c.working_length);
-            EXPECT_EQ(reports, 0);
+            EXPECT_EQ(fatal_calls, 0);
         }
     }
 }
@@ -351,8 +338,8 @@ TEST_F(Expr, RandomTextsGiveAValueOrOneReport)
         }
         SCOPED_TRACE("text \"" + text + "\"");
         int16_t value = evaluate(text);
-        ASSERT_LE(reports, 1);
-        if (reports == 0) {
+        ASSERT_LE(fatal_calls, 1);
+        if (fatal_calls == 0) {
             ASSERT_EQ(recorded_out, "");
             char buffer[EXPR_BUFFER];
             const char* working = expr_working_text(text.c_str(), buffer);

@@ -11,23 +11,11 @@
 #include "tests/fakes/failing_file.h"
 #include "tests/fakes/recording_out.h"
 
-static int fatal_calls;
-static void counting_exit()
-{
-    fatal_calls++;
-}
-
 class FileFaults : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
-        msg_hook = msg_hook_clear;
-        verbosity = 0;
-        fatal_exit = counting_exit;
-        error_state = 0;
-        keep_going = 0;
-        fatal_calls = 0;
+        console_restart();
         missing_ok = 0;
         fake_file_reset();
     }

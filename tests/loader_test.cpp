@@ -20,23 +20,11 @@
 using namespace std::string_literals;
 using Rows = std::vector<std::vector<std::string>>;
 
-static int fatal_calls;
-static void counting_exit()
-{
-    fatal_calls++;
-}
-
 class Loader : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
-        msg_hook = msg_hook_clear;
-        verbosity = 0;
-        fatal_exit = counting_exit;  // the program goes on after each message
-        error_state = 0;
-        keep_going = 0;
-        fatal_calls = 0;
+        console_restart();
         tail_column = 0;
         fake_file_reset();
         fake_heap_reset();

@@ -12,9 +12,7 @@ class Transient : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
-        msg_hook = msg_hook_clear;
-        verbosity = 0;
+        console_restart();
         shown_length = 0;
     }
 };

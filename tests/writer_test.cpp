@@ -20,24 +20,13 @@
 static const char* const ROW_END = nullptr;
 using Script = std::vector<const char*>;
 
-static int fatal_calls;
-static void count_fatal()
-{
-    fatal_calls++;
-}
-
 class Writer : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        recorded_out.clear();
+        console_restart();
         recorded_file_reset();
         fake_heap_reset();
-        fatal_calls = 0;
-        fatal_exit = count_fatal;
-        error_state = 0;
-        keep_going = 0;
-        verbosity = 0;
         shortage_handler = report_shortage;
         out_pos = out_base = out_limit = nullptr;
         out_handle = 0;
