@@ -38,18 +38,6 @@ struct Expect {
     std::string output;  // the bytes of the output file, NO_FILE or DIRECTORY
 };
 
-static std::set<std::string> entries_of(const std::string& dir)
-{
-    std::set<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 static bool is_directory(const std::string& path)
 {
     struct stat info {};
@@ -94,7 +82,7 @@ static void check(const char* what, const std::string& program, const std::vecto
         else
             EXPECT_EQ(read_file(dir + "/" + output), expect.output);
     }
-    EXPECT_EQ(entries_of(dir), expected_entries);
+    EXPECT_EQ(directory_entries(dir), expected_entries);
 }
 
 // -- colcopy

@@ -33,18 +33,6 @@ struct Expect {
     std::string output;  // the bytes of the file named "out", or NO_FILE
 };
 
-static std::set<std::string> entries_of(const std::string& dir)
-{
-    std::set<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 // A fresh directory holding the given files.
 static std::string directory_with(const std::vector<Given>& given)
 {
@@ -70,7 +58,7 @@ static void expect_run(const RunResult& run, const std::string& dir, const std::
         EXPECT_EQ(output.size(), expect.output.size());
         EXPECT_TRUE(output == expect.output) << "the output differs";
     }
-    EXPECT_EQ(entries_of(dir), expected_entries);
+    EXPECT_EQ(directory_entries(dir), expected_entries);
 }
 
 // The parameters of a merge tool, f1 f2 out; colcopy copies f1 to out.

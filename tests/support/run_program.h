@@ -2,6 +2,7 @@
 // its standard output bytes and its exit code. Shared by the end-to-end tests.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,5 @@ std::string make_temp_dir();
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in a directory, without "." and "..".
+std::set<std::string> directory_entries(const std::string& dir);
