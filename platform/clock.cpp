@@ -1,13 +1,26 @@
 #include "platform/clock.h"
 
-#include <ctime>
+#include "platform/clock_raw.h"
 
-PlatTime plat_time()
+static const int64_t NS_PER_SECOND = 1'000'000'000;
+
+// The monotonic instant at which the calendar second of the start began: second k of
+// the run begins k seconds after it.
+static int64_t run_origin;
+
+void plat_clock_start()
 {
-    return static_cast<PlatTime>(std::time(nullptr));
+    PlatCalendarTime calendar = plat_calendar_now();
+    run_origin = plat_monotonic_now() - calendar.nanoseconds;
 }
 
-double plat_time_diff(PlatTime later, PlatTime earlier)
+int16_t plat_clock_seconds()
 {
-    return std::difftime(static_cast<std::time_t>(later), static_cast<std::time_t>(earlier));
+    int64_t seconds = (plat_monotonic_now() - run_origin) / NS_PER_SECOND;
+    return seconds < INT16_MAX ? static_cast<int16_t>(seconds) : INT16_MAX;
+}
+
+void plat_clock_wait_past(int16_t seconds)
+{
+    plat_sleep_until(run_origin + (int64_t{seconds} + 1) * NS_PER_SECOND);
 }
