@@ -17,7 +17,9 @@ void plat_clock_start()
 int16_t plat_clock_seconds()
 {
     int64_t seconds = (plat_monotonic_now() - run_origin) / NS_PER_SECOND;
-    return seconds < INT16_MAX ? static_cast<int16_t>(seconds) : INT16_MAX;
+    if (seconds > INT16_MAX)
+        return INT16_MAX;
+    return static_cast<int16_t>(seconds);
 }
 
 void plat_clock_wait_past(int16_t seconds)
