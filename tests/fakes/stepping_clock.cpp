@@ -94,6 +94,8 @@ int64_t plat_monotonic_now()
 
 void plat_sleep_until(int64_t instant)
 {
+    if (!configured)
+        configure();
     fake_clock.waits.push_back(instant);
     fake_clock.readings_since_wait = 0;
     if (fake_clock.monotonic < instant)
