@@ -42,7 +42,7 @@ class Bar : public ::testing::Test {
 };
 
 struct Draw {
-    const char* label;
+    OwnText label;
     uint16_t label_width;
     uint32_t value, total;
     uint16_t width, keep;
