@@ -44,7 +44,7 @@ static const MsgArg* next_arg(const MsgArg* args, size_t count, size_t* used)
 
 static bool is_text(const MsgArg* arg)
 {
-    return arg->kind == MsgArg::TEXT || arg->kind == MsgArg::OWN_TEXT;
+    return arg->kind == MsgArg::USER_TEXT || arg->kind == MsgArg::OWN_TEXT;
 }
 
 static int32_t arg_int(const MsgArg* arg)

@@ -18,14 +18,14 @@
 #include "platform/out.h"
 
 struct MsgArg {
-    enum Kind : uint8_t { NONE, TEXT, OWN_TEXT, NUMBER, CHAR } kind;  // TEXT: the user's bytes
+    enum Kind : uint8_t { NONE, USER_TEXT, OWN_TEXT, NUMBER, CHAR } kind;
     const char* text;
     int64_t number;
 };
 
 inline MsgArg msg_arg(const char* text)
 {
-    return {MsgArg::TEXT, text, 0};
+    return {MsgArg::USER_TEXT, text, 0};
 }
 inline MsgArg msg_arg(OwnText text)
 {

@@ -19,11 +19,7 @@
 struct Shown {
     std::string utf8, cp866;
 };
-#define SHOWN(text)                                                                                          \
-    Shown                                                                                                    \
-    {                                                                                                        \
-        text, text ""_cp866.bytes                                                                            \
-    }
+#define SHOWN(text) (Shown{text, text ""_cp866.bytes})
 
 struct Locale {
     const char* name;
@@ -76,7 +72,8 @@ TEST(Terminal, LabelsChangeAndThePathStaysAsGiven)
     }
 }
 
-class TerminalTable : public ::testing::Test {
+// A scratch directory for the files a test writes, removed with what it holds.
+class WithFiles : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -85,13 +82,14 @@ class TerminalTable : public ::testing::Test {
     }
     void TearDown() override
     {
-        unlink((dir + "/t.csv").c_str());
+        for (const std::string& name : directory_entries(dir))
+            unlink((dir + "/" + name).c_str());
         rmdir(dir.c_str());
     }
     std::string dir;
 };
 
-TEST_F(TerminalTable, CellpickFieldsPassUnchanged)
+TEST_F(WithFiles, CellpickFieldsPassUnchangedOnATerminal)
 {
     const std::string fields[] = {"Привет, мир" + std::string(), "Привет"_cp866.bytes, "a\xFF%s"};
     for (const Locale& locale : LOCALES) {
@@ -138,22 +136,19 @@ TEST(Terminal, TimerBarIsTheSameInBothLocales)
 }
 
 // A UTF-8 locale changes nothing where standard output is no terminal.
-TEST(NotATerminal, GetsCodePage866WhateverTheLocale)
+TEST_F(WithFiles, PipesAndFilesGetCodePage866WhateverTheLocale)
 {
     setenv("LC_ALL", "C.UTF-8", 1);
     RunResult piped = run_program("colcopy", {});
-    EXPECT_EQ(piped.out, COLCOPY_USAGE.cp866);
-
-    std::string dir = make_temp_dir();
-    ASSERT_FALSE(dir.empty());
     std::string name = dir + "/out.txt";
     int file = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
     RunResult filed = run_program("colcopy", {}, {.output_fd = file});
     close(file);
+    unsetenv("LC_ALL");
+
+    EXPECT_EQ(piped.out, COLCOPY_USAGE.cp866);
+    EXPECT_EQ(piped.exit_code, 2);
+    ASSERT_GE(file, 0);
     EXPECT_EQ(read_file(name), COLCOPY_USAGE.cp866);
     EXPECT_EQ(filed.exit_code, 2);
-    unlink(name.c_str());
-    rmdir(dir.c_str());
-    unsetenv("LC_ALL");
 }
