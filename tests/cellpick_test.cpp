@@ -12,13 +12,14 @@
 #include "console/cp866.h"
 #include "tests/support/run_program.h"
 
-static const std::string row_message = " ЗАДАННЫЙ НОМЕР СТРОКИ БОЛЬШЕ ЧИСЛА СТРОК В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866;
+static const std::string row_message =
+    " ЗАДАННЫЙ НОМЕР СТРОКИ БОЛЬШЕ ЧИСЛА СТРОК В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866.bytes;
 static const std::string column_message =
-    " ЗАДАННЫЙ НОМЕР СТОЛБЦА БОЛЬШЕ ЧИСЛА СТОЛБЦОВ В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866;
+    " ЗАДАННЫЙ НОМЕР СТОЛБЦА БОЛЬШЕ ЧИСЛА СТОЛБЦОВ В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866.bytes;
 static const std::string usage = "Выбор из табличного файла элемента, находящегося на \n"
                                  "пересечении строки 3 и столбца 2. \n"
                                  "Выбранный элемент записывается в выходной файл. \n"
-                                 "Параметры: вхф выхф \n"_cp866;
+                                 "Параметры: вхф выхф \n"_cp866.bytes;
 
 class Cellpick : public ::testing::Test {
   protected:

@@ -7,10 +7,10 @@
 #include "console/notice.h"
 #include "tests/support/run_program.h"
 
-static const std::string name_label = "Имя программы: "_cp866;
-static const std::string count_label = "Чиcло параметров: "_cp866;
+static const std::string name_label = "Имя программы: "_cp866.bytes;
+static const std::string count_label = "Чиcло параметров: "_cp866.bytes;
 static const std::string arglist_usage =
-    "Параметры командной строки. (C) batchkit authors, " __DATE__ "\n"_cp866;
+    "Параметры командной строки. (C) batchkit authors, " __DATE__ "\n"_cp866.bytes;
 
 TEST(Progname, PrintsItsPathAfterTheLabel)
 {

@@ -4,62 +4,16 @@
 // while they run and their final screens.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "console/cp866.h"
 #include "tests/support/run_program.h"
+#include "tests/support/terminal.h"
 
-static const std::string STOPWATCH_LABEL = "Секундомер: "_cp866;
+static const std::string STOPWATCH_LABEL = "Секундомер: "_cp866.bytes;
 static const std::string BLANK = "\b \b";
-
-// A terminal that understands the bytes these programs print: '\r' goes to the line
-// start, '\b' one column back, '\n' to the start of the next line; every other byte
-// fills the column under the cursor and moves it on.
-struct Screen {
-    std::vector<std::string> lines{""};
-    size_t row = 0;
-    size_t column = 0;
-};
-
-static void screen_feed(Screen& screen, const char* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; i++) {
-        char c = bytes[i];
-        if (c == '\r') {
-            screen.column = 0;
-        } else if (c == '\n') {
-            screen.row++;
-            screen.column = 0;
-            if (screen.row == screen.lines.size())
-                screen.lines.emplace_back();
-        } else if (c == '\b') {
-            if (screen.column > 0)
-                screen.column--;
-        } else {
-            std::string& line = screen.lines[screen.row];
-            if (line.size() <= screen.column)
-                line.resize(screen.column + 1, ' ');
-            line[screen.column++] = c;
-        }
-    }
-}
-
-static std::string screen_text(const Screen& screen)
-{
-    std::string text;
-    for (size_t i = 0; i < screen.lines.size(); i++)
-        text += (i > 0 ? "\n" : "") + screen.lines[i];
-    return text;
-}
 
 static std::string bar(int done)
 {
@@ -134,74 +88,6 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
     }
 }
 
-using SteadyClock = std::chrono::steady_clock;
-
-static double cpu_seconds(const rusage& usage)
-{
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct TerminalRun {
-    Screen screen;
-    int exit_code = -1;
-    double seconds = 0;  // from start to exit
-    double cpu_seconds = -1;  // user and system time of the program
-    size_t bytes = 0;  // what the terminal received
-    double first_seen = -1;  // when the awaited line first stood on the screen; -1: never
-};
-
-// Runs a real program on a pseudo-terminal, feeding its output to a screen as it
-// arrives, and notes when the first line of the screen first reads `awaited`.
-static TerminalRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& awaited)
-{
-    TerminalRun result;
-    std::string path = program_path(program);
-    std::vector<char*> argv{path.data()};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    SteadyClock::time_point start = SteadyClock::now();
-    int master = -1;
-    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-    if (child < 0)
-        return result;
-    if (child == 0) {
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    auto since_start = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
-    char buffer[65536];
-    for (;;) {
-        if (since_start() > 20) {  // a run that never ends fails instead of hanging
-            kill(child, SIGKILL);
-            break;
-        }
-        pollfd ready{master, POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0)
-            break;  // the terminal closed with the program's end
-        result.bytes += static_cast<size_t>(got);
-        screen_feed(result.screen, buffer, static_cast<size_t>(got));
-        if (result.first_seen < 0 && result.screen.lines[0] == awaited)
-            result.first_seen = since_start();
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) == child)
-        result.cpu_seconds = cpu_seconds(usage);
-    result.seconds = since_start();
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    close(master);
-    return result;
-}
-
 // A program that buffered its output would put everything on the screen only as it
 // ends; these lines appear three seconds into the run, about three before the end.
 // A program that polled the clock would take a processor for the whole run; one that
@@ -217,7 +103,7 @@ TEST(Timer, FillsItsBarLiveOnATerminal)
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
     ASSERT_GE(run.cpu_seconds, 0) << "no resource usage from wait4";
     EXPECT_LE(run.cpu_seconds, 0.1);
-    EXPECT_LE(run.bytes, 400u) << "six drawings and a line end take 116 bytes";
+    EXPECT_LE(run.out.size(), 400u) << "six drawings and a line end take 116 bytes";
 }
 
 TEST(Stopwatch, CountsLiveOnATerminal)
