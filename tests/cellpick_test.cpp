@@ -22,11 +22,7 @@ static const std::string usage = "Выбор из табличного файл�
 
 class Cellpick : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     // Runs cellpick on a file of these bytes, with the arguments before the name.
     RunResult pick(const std::string& bytes, std::vector<std::string> before = {})
     {
@@ -35,7 +31,8 @@ class Cellpick : public ::testing::Test {
         before.push_back(name);
         return run_program("cellpick", before);
     }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 TEST_F(Cellpick, PrintsRowThreeColumnTwo)

@@ -61,7 +61,8 @@ static void check(const char* what, const std::string& program, const std::vecto
                   const std::vector<std::string>& args, size_t needed, const Expect& expect)
 {
     SCOPED_TRACE(program + ": " + what);
-    std::string dir = make_temp_dir();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     ASSERT_FALSE(dir.empty());
     std::set<std::string> expected_entries;
     for (const Given& g : given) {
@@ -180,7 +181,8 @@ TEST(Colcopy, CopiesTheLargestInput)
 TEST(ColumnTools, AFullDiskIsReported)
 {
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
-        std::string dir = make_temp_dir();
+        ScratchDir scratch;
+        const std::string& dir = scratch.path;
         write_file(dir + "/in", "a,b\r\n");
         std::vector<std::string> args = {"in", "in", "/dev/full"};
         if (std::string(program) == "colcopy")
@@ -196,7 +198,8 @@ TEST(ColumnTools, CreateTheOutputForItsOwnerOnly)
 {
     mode_t old_mask = umask(0);
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
-        std::string dir = make_temp_dir();
+        ScratchDir scratch;
+        const std::string& dir = scratch.path;
         write_file(dir + "/in", "a,b\r\n");
         std::vector<std::string> args = {"in", "in", "out"};
         if (std::string(program) == "colcopy")

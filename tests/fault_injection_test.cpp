@@ -33,13 +33,12 @@ struct Expect {
     std::string output;  // the bytes of the file named "out", or NO_FILE
 };
 
-// A fresh directory holding the given files.
-static std::string directory_with(const std::vector<Given>& given)
+// The scratch directory's path, the given files made in it.
+static const std::string& directory_with(const ScratchDir& scratch, const std::vector<Given>& given)
 {
-    std::string dir = make_temp_dir();
     for (const Given& g : given)
-        write_file(dir + "/" + g.name, g.bytes);
-    return dir;
+        write_file(scratch.path + "/" + g.name, g.bytes);
+    return scratch.path;
 }
 
 // Compares a finished run in dir: exit code, standard output, the file "out", and that
@@ -176,7 +175,8 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
         SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
         if (c.limit == 3 && !is_static(c.program))
             continue;  // its dynamic loader could not even open the libraries
-        std::string dir = directory_with(c.given);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, c.given);
         RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
         expect_run(run, dir, c.given, c.expect);
     }
@@ -269,7 +269,8 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + ": " + c.what);
-        std::string dir = directory_with(c.given);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, c.given);
         bool fifo = std::find(c.args.begin(), c.args.end(), "fifo") != c.args.end();
         int pipe_fds[2] = {-1, -1};
         RunOptions options{.directory = dir};
@@ -351,7 +352,9 @@ TEST(SubstitutedFaults, EachGivesItsMessageAndLeavesNoPartialOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + ", " + c.fault + ": " + c.what);
-        std::string dir = directory_with(c.program == "cellpick" ? std::vector<Given>{inputs[0]} : inputs);
+        ScratchDir scratch;
+        const std::string& dir =
+            directory_with(scratch, c.program == "cellpick" ? std::vector<Given>{inputs[0]} : inputs);
         std::vector<std::string> args = c.program == "cellpick" ? std::vector<std::string>{"f1"}
                                                                 : args_for(c.program, {"f1", "f2", "out"});
         RunResult run = run_faulty(c.program, c.fault, args, dir);
@@ -425,7 +428,8 @@ TEST(InterruptedOutput, AFileSizeLimitIsADiskFull)
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(program) + ": " + c.what);
-            std::string dir = directory_with(large_inputs);
+            ScratchDir scratch;
+            const std::string& dir = directory_with(scratch, large_inputs);
             RunResult run = run_program(program, args_for(program, {"f1", "f2", "out"}),
                                         {.directory = dir, .file_size_limit = c.limit});
             expect_run(run, dir, large_inputs, c.expect);
@@ -454,7 +458,8 @@ TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
         for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
                                Fault{"read " + std::to_string(1 + k) + " 5", "Error05\n"}}) {
             SCOPED_TRACE("row " + std::to_string(k) + ", " + f.fault);
-            std::string dir = directory_with(large_inputs);
+            ScratchDir scratch;
+            const std::string& dir = directory_with(scratch, large_inputs);
             RunResult run = run_faulty("colmerge2", f.fault, {"f1", "f2", "out"}, dir);
             expect_run(run, dir, large_inputs, {2, f.out, kept});
         }
@@ -469,7 +474,8 @@ TEST(InterruptedOutput, AFailedWriteKeepsThePiecesBeforeIt)
         std::string full = joined(large_output_rows(program));
         for (int piece : {1, 3, static_cast<int>(full.size() / 2048) + 1}) {
             SCOPED_TRACE(std::string(program) + ", piece " + std::to_string(piece));
-            std::string dir = directory_with(large_inputs);
+            ScratchDir scratch;
+            const std::string& dir = directory_with(scratch, large_inputs);
             RunResult run = run_faulty(program, "write " + std::to_string(piece) + " 5",
                                        args_for(program, {"f1", "f2", "out"}), dir);
             expect_run(run, dir, large_inputs, {2, "Error05\n", full.substr(0, 2048 * (piece - 1))});
@@ -495,7 +501,8 @@ TEST(InterruptedOutput, AClosedStandardOutputNeverReachesTheOutputFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args));
-        std::string dir = directory_with(given);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, given);
         RunResult run = run_program(c.program, c.args, {.directory = dir, .output_closed = true});
         expect_run(run, dir, given, c.expect);
     }

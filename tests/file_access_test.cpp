@@ -22,12 +22,12 @@ class FileAccess : public ::testing::Test {
     {
         console_restart();
         missing_ok = 0;
-        dir = make_temp_dir();
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fatal_exit = msg_exit_fatal; }
     std::string path(const char* name) const { return dir + "/" + name; }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 static bool is_open(int16_t handle)

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 std::string program_path(const std::string& program)
@@ -80,13 +82,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return RunResult{code, out};
 }
 
-std::string make_temp_dir()
+ScratchDir::ScratchDir()
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/batchkit-test-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) : std::string();
+    if (mkdtemp(pattern.data()) != nullptr)
+        path = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    if (!path.empty())
+        std::filesystem::remove_all(path, ignored);
 }
 
 void write_file(const std::string& path, const std::string& bytes)

@@ -32,8 +32,17 @@ std::string program_path(const std::string& program);
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
-// A fresh empty directory below the system's temporary directory.
-std::string make_temp_dir();
+// A fresh empty directory below the system's temporary directory, removed with all it
+// holds when the scope ends, whether the test passed or failed. path is empty when no
+// directory could be made.
+struct ScratchDir {
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string path;
+};
+
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
