@@ -2,11 +2,18 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A write beyond the file-size limit (ulimit -f) must fail with EFBIG, which reads as a
+// full disk, instead of ending the program by SIGXFSZ before it can say a word. Every
+// program links this file, so ignoring the signal while the program starts covers
+// each of them and every write, to standard output as well as to files.
+[[maybe_unused]] static const bool file_size_signal_ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 const int PLAT_READ_ONLY = O_RDONLY;
 const int PLAT_WRITE_ONLY = O_WRONLY;

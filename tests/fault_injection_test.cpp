@@ -528,6 +528,21 @@ TEST(InterruptedOutput, ZeptWithItsOutputClosedStillExitsWithItsCode)
     }
 }
 
+// Standard output redirected to a file that reaches the file size limit: the lines
+// beyond it are lost, and the exit code is still ZEPT's, not the end by SIGXFSZ.
+TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitStillExitsWithItsCode)
+{
+    ScratchDir scratch;
+    std::string path = scratch.path + "/out";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    RunResult run = run_program("ZEPT", std::vector<std::string>(2000, "1000+1"),
+                                {.file_size_limit = 4096, .output_fd = fd});
+    close(fd);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(read_file(path).size(), 4096u);
+}
+
 // A pipe whose reader has gone: by default SIGPIPE ends ZEPT, as any Unix tool; with
 // SIGPIPE ignored, the lost output changes nothing in the exit code.
 TEST(InterruptedOutput, ZeptIntoAPipeWithoutReader)

@@ -40,10 +40,11 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
         _exit(126);
     if (options.open_file_limit > 0)
         set_limit(RLIMIT_NOFILE, options.open_file_limit);
-    if (options.file_size_limit > 0) {
-        signal(SIGXFSZ, SIG_IGN);
+    if (options.file_size_limit > 0)
         set_limit(RLIMIT_FSIZE, options.file_size_limit);
-    }
+    // A shell starts a program with these signals at their default, whatever the test
+    // runner ignores: SIGXFSZ then ends a program that does not see to it itself.
+    signal(SIGXFSZ, SIG_DFL);
     signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     std::vector<char*> argv;
     std::string argv0 = options.argv0.empty() ? path : options.argv0;

@@ -10,8 +10,8 @@ struct RunOptions {
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
     std::string directory = {};  // working directory of the child; empty: the test's own
     long open_file_limit = 0;  // above 0: RLIMIT_NOFILE of the child
-    // Above 0: RLIMIT_FSIZE of the child, in bytes. The child ignores SIGXFSZ, so that a
-    // write beyond the limit fails with EFBIG instead of ending the program.
+    // Above 0: RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which
+    // ends the program at a write beyond the limit unless the program ignores it.
     long file_size_limit = 0;
     int input_fd = -1;  // 0 or more: the child's standard input; otherwise /dev/null
     int output_fd = -1;  // 0 or more: the child's standard output, not captured
