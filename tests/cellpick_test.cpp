@@ -187,6 +187,22 @@ TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
     }
 }
 
+// Files of /proc report a size of 0 whatever they hold: they are read to their end,
+// with the limit of every other file. The lines of /proc/self/status end with a bare
+// LF, which separates fields, so the file reads as one wide row.
+TEST_F(Cellpick, AFileThatReportsNoSizeIsReadToItsEnd)
+{
+    RunResult run = run_program("cellpick", {"/proc/self/status"});
+    EXPECT_EQ(run.out, row_message + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+
+    if (access("/proc/kallsyms", R_OK) != 0)
+        GTEST_SKIP() << "no /proc/kallsyms to read";
+    run = run_program("cellpick", {"/proc/kallsyms"});
+    EXPECT_EQ(run.out, "Can't open /proc/kallsyms: Too great size of the data\n");
+    EXPECT_EQ(run.exit_code, 2);
+}
+
 // cellpick is built without the allocation module and without table_swap: static
 // linking leaves out what it never calls.
 TEST_F(Cellpick, CarriesNeitherAllocationNorSwap)

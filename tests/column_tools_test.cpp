@@ -193,6 +193,18 @@ TEST(ColumnTools, AFullDiskIsReported)
     }
 }
 
+// /proc/self/cmdline reports a size of 0 and holds the arguments, each ended by a NUL,
+// which separates fields: all is read, and the first two are the copy.
+TEST(Colcopy, CopiesAFileThatReportsNoSize)
+{
+    ScratchDir scratch;
+    RunResult run = run_program("colcopy", {"/proc/self/cmdline", "out"},
+                                {.argv0 = "colcopy", .directory = scratch.path});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(scratch.path + "/out"), "colcopy,/proc/self/cmdline\r\n");
+}
+
 // The output is created with owner read and write only; the umask may take away more.
 TEST(ColumnTools, CreateTheOutputForItsOwnerOnly)
 {

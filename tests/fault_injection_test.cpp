@@ -200,7 +200,8 @@ static std::thread feeder(int fd, const std::string& bytes)
     });
 }
 
-// A pipe, a FIFO or /dev/stdin, loads like a file of its bytes, read once.
+// A pipe, a FIFO or /dev/stdin, loads like a file of its bytes, read once; opened
+// again, it gives the same bytes.
 TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
 {
     std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
@@ -254,18 +255,51 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
          {{"f1", rows}},
          {"f1", "/dev/stdin", "out"},
          {0, "", "b1,x1\r\nb2,x2\r\n"}},
-        {"standard input as both files: file 2 finds it read",
+        {"standard input as both files: file 2 reads the same bytes",
          "colmerge",
          rows,
          {},
          {"/dev/stdin", "/dev/stdin", "out"},
-         {0, "", "b1,\r\nb2,\r\n"}},
+         {0, "", "b1,a1\r\nb2,a2\r\n"}},
         {"standard input as file 1",
          "colmerge2",
          rows,
          {{"f2", "x1\r\nx2\r\n"}},
          {"/dev/stdin", "f2", "out"},
          {0, "", "b1,x1\r\nb2,x2\r\n"}},
+        // colmerge2 opens file 2 once for each row of file 1: a pipe gives the bytes it
+        // gave the first time, and a FIFO is not opened again.
+        {"a FIFO as file 2, opened once",
+         "colmerge2",
+         "x1\r\nx2\r\nx3\r\n",
+         {{"f1", rows + "a3,b3\r\n"}},
+         {"+", "f1", "fifo", "out"},
+         {0, "Reading f1\nWriting out\nReading fifo\nReading fifo\nReading fifo\n",
+          "b1,x1\r\nb2,x2\r\nb3,x3\r\n"}},
+        {"standard input as file 2, read once",
+         "colmerge2",
+         "x1\r\nx2\r\nx3\r\n",
+         {{"f1", rows + "a3,b3\r\n"}},
+         {"f1", "/dev/stdin", "out"},
+         {0, "", "b1,x1\r\nb2,x2\r\nb3,x3\r\n"}},
+        {"standard input as both files",
+         "colmerge2",
+         rows,
+         {},
+         {"/dev/stdin", "/dev/stdin", "out"},
+         {0, "", "b1,a1\r\nb2,a2\r\n"}},
+        {"a FIFO as both files",
+         "colmerge2",
+         rows,
+         {},
+         {"fifo", "fifo", "out"},
+         {0, "", "b1,a1\r\nb2,a2\r\n"}},
+        {"a FIFO too large as file 2",
+         "colmerge2",
+         too_large,
+         {{"f1", rows}},
+         {"f1", "fifo", "out"},
+         {2, "Can't open fifo: Too great size of the data\n", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + ": " + c.what);
@@ -273,7 +307,7 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
         const std::string& dir = directory_with(scratch, c.given);
         bool fifo = std::find(c.args.begin(), c.args.end(), "fifo") != c.args.end();
         int pipe_fds[2] = {-1, -1};
-        RunOptions options{.directory = dir};
+        RunOptions options{.directory = dir, .time_limit = 60};
         std::thread writer;
         if (fifo) {
             std::string path = dir + "/fifo";
@@ -296,6 +330,31 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
         if (fifo)
             present.push_back({"fifo", ""});
         expect_run(run, dir, present, c.expect);
+    }
+}
+
+// A shell's process substitution, colmerge2 f1 <(cat f2) out, as a user types it:
+// colmerge2 writes what colmerge writes for the regular file f2.
+TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
+{
+    std::string many_rows;
+    for (int k = 0; many_rows.size() < 65000; k++)
+        many_rows += "x" + std::to_string(k) + ",y\r\n";
+    std::string rows1;
+    for (int k = 0; k < 300; k++)
+        rows1 += "a,b" + std::to_string(k) + "\r\n";
+    const std::vector<std::string> files2 = {"x1\r\nx2\r\n", "", many_rows};
+    for (const std::string& f2 : files2) {
+        SCOPED_TRACE("file 2 of " + std::to_string(f2.size()) + " bytes");
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, {{"f1", rows1}, {"f2", f2}});
+        RunResult oracle = run_program("colmerge", {"f1", "f2", "expected"}, {.directory = dir});
+        RunResult run =
+            run_program("/bin/bash", {"-c", "exec \"$0\" f1 <(cat f2) out", program_path("colmerge2")},
+                        {.directory = dir, .time_limit = 60});
+        EXPECT_EQ(run.exit_code, oracle.exit_code);
+        EXPECT_EQ(run.out, oracle.out);
+        EXPECT_TRUE(read_file(dir + "/out") == read_file(dir + "/expected")) << "the outputs differ";
     }
 }
 

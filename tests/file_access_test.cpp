@@ -268,6 +268,42 @@ TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
     EXPECT_EQ(recorded_out, "");
 }
 
+// A pipe gives its bytes once; opened again, even while the first handle is open, it
+// answers from what the first open read, through a handle of its own.
+TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "a,b\r\nc", 6), 6);
+    close(fds[1]);
+    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    int16_t first = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(first, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(file_read(first, buffer, 4), 4);
+
+    int16_t second = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(file_length(second), 6);
+    char again[16] = {};
+    EXPECT_EQ(file_read(second, again, 16), 6);
+    EXPECT_EQ(std::string(again), "a,b\r\nc");
+    EXPECT_EQ(file_read(first, buffer + 4, 12), 2);
+    EXPECT_EQ(std::string(buffer), "a,b\r\nc");
+    file_close(first);
+    file_close(second);
+    EXPECT_FALSE(is_open(first));
+    EXPECT_FALSE(is_open(second));
+
+    int16_t third = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(third, 0);
+    EXPECT_EQ(file_length(third), 6);
+    file_close(third);
+    close(fds[0]);
+    EXPECT_EQ(recorded_out, "");
+}
+
 // Run in a child whose open-file limit leaves no descriptor free.
 TEST_F(FileAccess, NoFreeDescriptorIsTooManyOpenFiles)
 {

@@ -46,6 +46,12 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
     // runner ignores: SIGXFSZ then ends a program that does not see to it itself.
     signal(SIGXFSZ, SIG_DFL);
     signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    if (options.umask >= 0)
+        umask(static_cast<mode_t>(options.umask));
+    if (options.time_limit > 0) {
+        signal(SIGALRM, SIG_DFL);
+        alarm(options.time_limit);
+    }
     std::vector<char*> argv;
     std::string argv0 = options.argv0.empty() ? path : options.argv0;
     argv.push_back(argv0.data());

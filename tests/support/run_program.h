@@ -17,6 +17,10 @@ struct RunOptions {
     int output_fd = -1;  // 0 or more: the child's standard output, not captured
     bool output_closed = false;  // the child starts with its standard output closed
     bool sigpipe_ignored = false;  // the child starts with SIGPIPE ignored, else at its default
+    int umask = -1;  // 0 or more: the child's umask; otherwise the test's own
+    // Above 0: seconds after which SIGALRM ends the child, so that a program that waits
+    // for good fails its test instead of holding it up.
+    unsigned time_limit = 0;
 };
 
 struct RunResult {
