@@ -11,7 +11,8 @@ extern const int PLAT_WRITE_ONLY;
 extern const int PLAT_READ_WRITE;
 extern const int PLAT_CREATE;
 extern const int PLAT_TRUNCATE;
-inline constexpr int PLAT_OWNER_READ_WRITE = 0600;  // permission of a created file
+// Permission of a created file: an ordinary read-write file, less the umask.
+inline constexpr int PLAT_ORDINARY_FILE = 0666;
 
 // Opens name; a directory is refused with EISDIR. Returns the handle or -1. Opened for
 // reading, a stream without a length of its own (a pipe, a FIFO, a terminal, a file

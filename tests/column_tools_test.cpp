@@ -205,24 +205,38 @@ TEST(Colcopy, CopiesAFileThatReportsNoSize)
     EXPECT_EQ(read_file(scratch.path + "/out"), "colcopy,/proc/self/cmdline\r\n");
 }
 
-// The output is created with owner read and write only; the umask may take away more.
-TEST(ColumnTools, CreateTheOutputForItsOwnerOnly)
+// A new output is an ordinary file: read and write for all, less the umask. An
+// existing output keeps its mode, however odd.
+TEST(ColumnTools, CreateTheOutputAsTheUmaskAllows)
 {
-    mode_t old_mask = umask(0);
+    struct Case {
+        int umask;
+        int old_mode;  // the mode of an existing output; -1: none
+        unsigned mode;
+    };
+    const Case cases[] = {{022, -1, 0644}, {077, -1, 0600},   {0, -1, 0666},
+                          {027, -1, 0640}, {022, 0604, 0604}, {077, 0672, 0672}};
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
-        ScratchDir scratch;
-        const std::string& dir = scratch.path;
-        write_file(dir + "/in", "a,b\r\n");
-        std::vector<std::string> args = {"in", "in", "out"};
-        if (std::string(program) == "colcopy")
-            args.erase(args.begin());
-        RunResult run = run_program(program, args, {.directory = dir});
-        EXPECT_EQ(run.exit_code, 0) << program;
-        struct stat info {};
-        ASSERT_EQ(stat((dir + "/out").c_str(), &info), 0) << program;
-        EXPECT_EQ(info.st_mode & 07777, 0600u) << program;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + ", umask " + std::to_string(c.umask) + ", old mode " +
+                         std::to_string(c.old_mode));
+            ScratchDir scratch;
+            const std::string& dir = scratch.path;
+            write_file(dir + "/in", "a,b\r\n");
+            if (c.old_mode >= 0) {
+                write_file(dir + "/out", "old\r\n");
+                ASSERT_EQ(chmod((dir + "/out").c_str(), static_cast<mode_t>(c.old_mode)), 0);
+            }
+            std::vector<std::string> args = {"in", "in", "out"};
+            if (std::string(program) == "colcopy")
+                args.erase(args.begin());
+            RunResult run = run_program(program, args, {.directory = dir, .umask = c.umask});
+            EXPECT_EQ(run.exit_code, 0);
+            struct stat info {};
+            ASSERT_EQ(stat((dir + "/out").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        }
     }
-    umask(old_mask);
 }
 
 // -- colmerge and colmerge2

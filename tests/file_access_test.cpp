@@ -68,7 +68,7 @@ TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
     EXPECT_EQ(fatal_calls, 0);
 }
 
-TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
+TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesAnOrdinaryFile)
 {
     mode_t old_mask = umask(022);
     std::string name = path("new.csv");
@@ -79,7 +79,7 @@ TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
     file_close(handle);
     struct stat info;
     ASSERT_EQ(stat(name.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 
     handle = file_open(name.c_str(), FILE_MODE_WRITE);
     file_write(handle, "d", 1);
@@ -343,7 +343,7 @@ TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
             if (fcntl(fd, F_GETFD) == -1 && dup2(0, fd) != fd)
                 _exit(78);
         plat_set_errno(0);
-        int16_t handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_OWNER_READ_WRITE);
+        int16_t handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_ORDINARY_FILE);
         _exit(handle == -1 && plat_errno() == EMFILE ? 0 : 1);
     }
     int status = 0;
