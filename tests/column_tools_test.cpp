@@ -95,6 +95,14 @@ struct CopyCase {
     Expect expect;
 };
 
+// args after count "+" switches.
+static std::vector<std::string> switched(size_t count, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all(count, "+");
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
 TEST(Colcopy, CopiesTheFirstTwoColumns)
 {
     const std::vector<CopyCase> cases = {
@@ -127,6 +135,14 @@ TEST(Colcopy, CopiesTheFirstTwoColumns)
         {"one switch names both files",
          {{"in", "a,b\r\n"}},
          {"+", "in", "out"},
+         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
+        {"32768 switches still name both files",
+         {{"in", "a,b\r\n"}},
+         switched(32768, {"in", "out"}),
+         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
+        {"65536 switches still name both files",
+         {{"in", "a,b\r\n"}},
+         switched(65536, {"in", "out"}),
          {0, "Reading in\nWriting out\n", "a,b\r\n"}},
         {"a later plus sign is a file name", {{"in", "a,b\r\n"}}, {"in", "+", "out"}, {0, "", "a,b\r\n"}},
         {"a double plus sign is a file name", {{"++", "a,b\r\n"}}, {"++", "out"}, {0, "", "a,b\r\n"}},
