@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/file.h"
@@ -302,6 +303,35 @@ TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
     file_close(third);
     close(fds[0]);
     EXPECT_EQ(recorded_out, "");
+}
+
+// The bytes of a few pipes are kept; one pipe more is too many open files, and the
+// pipes kept still open.
+TEST_F(FileAccess, APipeBeyondThoseKeptIsTooManyOpenFiles)
+{
+    std::vector<int> read_ends;
+    std::string refused;
+    for (int k = 0; k < 8 && refused.empty(); k++) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], "x", 1), 1);
+        close(fds[1]);
+        read_ends.push_back(fds[0]);
+        std::string name = "/dev/fd/" + std::to_string(fds[0]);
+        int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
+        if (handle < 0)
+            refused = name;
+        file_close(handle);
+    }
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(recorded_out, "Can't open " + refused + ": Too many open files\n");
+    EXPECT_EQ(fatal_calls, 1);
+    std::string first = "/dev/fd/" + std::to_string(read_ends[0]);
+    int16_t handle = file_open(first.c_str(), FILE_MODE_READ);
+    EXPECT_EQ(file_length(handle), 1);
+    file_close(handle);
+    for (int fd : read_ends)
+        close(fd);
 }
 
 // Run in a child whose open-file limit leaves no descriptor free.
