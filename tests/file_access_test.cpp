@@ -249,13 +249,24 @@ TEST_F(FileAccess, UnlistedNumbersShareOneText)
     EXPECT_EQ(fatal_calls, 1);
 }
 
-TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
+// A pipe that holds bytes, its writing end closed: its name as /dev/fd/N, and its
+// reading end in read_end, which the caller closes. Empty when no pipe could be made.
+static std::string pipe_holding(const std::string& bytes, int* read_end)
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], "a,b\r\nc", 6), 6);
+    if (pipe(fds) != 0)
+        return "";
+    ssize_t put = write(fds[1], bytes.data(), bytes.size());
     close(fds[1]);
-    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    *read_end = fds[0];
+    return put == static_cast<ssize_t>(bytes.size()) ? "/dev/fd/" + std::to_string(fds[0]) : "";
+}
+
+TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
+{
+    int read_end = -1;
+    std::string name = pipe_holding("a,b\r\nc", &read_end);
+    ASSERT_FALSE(name.empty());
     int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(file_length(handle), 6);
@@ -265,7 +276,7 @@ TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
     EXPECT_EQ(std::string(buffer), "a,b\r\nc");
     EXPECT_EQ(file_read(handle, buffer, 12), 0);
     file_close(handle);
-    close(fds[0]);
+    close(read_end);
     EXPECT_EQ(recorded_out, "");
 }
 
@@ -273,11 +284,9 @@ TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
 // answers from what the first open read, through a handle of its own.
 TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], "a,b\r\nc", 6), 6);
-    close(fds[1]);
-    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    int read_end = -1;
+    std::string name = pipe_holding("a,b\r\nc", &read_end);
+    ASSERT_FALSE(name.empty());
     int16_t first = file_open(name.c_str(), FILE_MODE_READ);
     ASSERT_GE(first, 0);
     char buffer[16] = {};
@@ -301,7 +310,7 @@ TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
     ASSERT_GE(third, 0);
     EXPECT_EQ(file_length(third), 6);
     file_close(third);
-    close(fds[0]);
+    close(read_end);
     EXPECT_EQ(recorded_out, "");
 }
 
@@ -312,12 +321,10 @@ TEST_F(FileAccess, APipeBeyondThoseKeptIsTooManyOpenFiles)
     std::vector<int> read_ends;
     std::string refused;
     for (int k = 0; k < 8 && refused.empty(); k++) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        ASSERT_EQ(write(fds[1], "x", 1), 1);
-        close(fds[1]);
-        read_ends.push_back(fds[0]);
-        std::string name = "/dev/fd/" + std::to_string(fds[0]);
+        int read_end = -1;
+        std::string name = pipe_holding("x", &read_end);
+        ASSERT_FALSE(name.empty());
+        read_ends.push_back(read_end);
         int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
         if (handle < 0)
             refused = name;
