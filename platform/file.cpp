@@ -37,15 +37,15 @@ struct Copy {
 // A handle whose reads and length come from a copy. Its descriptor holds the handle's
 // place: the stream itself, or /dev/null when a kept copy serves a later open.
 struct Spool {
-    int16_t handle;  // -1: free
-    Copy* copy;
+    Copy* copy;  // null: free
     uint32_t taken;
+    int16_t handle;  // -1: free
 };
 
 inline constexpr uint32_t SPOOL_LIMIT = 65536;
 inline constexpr int SPOOLS = 4;
 static Copy copies[SPOOLS];
-static Spool spools[SPOOLS] = {{-1, nullptr, 0}, {-1, nullptr, 0}, {-1, nullptr, 0}, {-1, nullptr, 0}};
+static Spool spools[SPOOLS] = {{nullptr, 0, -1}, {nullptr, 0, -1}, {nullptr, 0, -1}, {nullptr, 0, -1}};
 
 // A write beyond the file-size limit (ulimit -f) must fail with EFBIG, which reads as a
 // full disk, instead of ending the program by SIGXFSZ before it can say a word. Every
@@ -119,7 +119,7 @@ static bool spool_stream(int fd, const struct stat& info)
         return false;
     }
     *copy = Copy{bytes, static_cast<uint32_t>(got), S_ISFIFO(info.st_mode), info.st_dev, info.st_ino};
-    *spool = Spool{static_cast<int16_t>(fd), copy, 0};
+    *spool = Spool{copy, 0, static_cast<int16_t>(fd)};
     return true;
 }
 
@@ -173,7 +173,7 @@ static int16_t open_kept(Copy* copy)
     int fd = open_descriptor("/dev/null", O_RDONLY, 0);
     if (fd < 0)
         return -1;
-    *spool = Spool{static_cast<int16_t>(fd), copy, 0};
+    *spool = Spool{copy, 0, static_cast<int16_t>(fd)};
     return static_cast<int16_t>(fd);
 }
 
@@ -239,7 +239,7 @@ int32_t plat_close(int16_t handle)
             std::free(spool->copy->bytes);
             *spool->copy = Copy{};
         }
-        *spool = Spool{-1, nullptr, 0};
+        *spool = Spool{nullptr, 0, -1};
     }
     return close(handle) == 0 ? 0 : -1;
 }
