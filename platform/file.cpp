@@ -69,8 +69,17 @@ static Spool* free_spool()
     return nullptr;
 }
 
-static Copy* kept_copy(const struct stat& info)
+// The kept copy of the pipe or FIFO that name stands for, or null. It is looked for
+// before the open, which for a FIFO would wait for a writer; while nothing is kept,
+// there is nothing to look for, and a regular file costs no extra call.
+static Copy* kept_copy_of(const char* name)
 {
+    bool any_kept = false;
+    for (const Copy& copy : copies)
+        any_kept = any_kept || (copy.bytes != nullptr && copy.kept);
+    struct stat info;
+    if (!any_kept || stat(name, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return nullptr;
     for (Copy& copy : copies)
         if (copy.bytes != nullptr && copy.kept && copy.device == info.st_dev && copy.inode == info.st_ino)
             return &copy;
@@ -180,11 +189,8 @@ static int16_t open_kept(Copy* copy)
 int16_t plat_open(const char* name, int mode, int permission)
 {
     bool reading = (mode & O_ACCMODE) == O_RDONLY;
-    // Asked before the open, which for a FIFO would wait for a writer.
-    struct stat named;
-    if (reading && stat(name, &named) == 0 && S_ISFIFO(named.st_mode))
-        if (Copy* copy = kept_copy(named))
-            return open_kept(copy);
+    if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
+        return open_kept(copy);
     int fd = open_descriptor(name, mode, permission);
     if (fd < 0)
         return -1;
