@@ -1,5 +1,7 @@
 #include "console/frame.h"
 
+#include <cstdint>
+
 #include "console/console.h"
 
 static char empty_path[] = "";
@@ -15,7 +17,9 @@ Args frame_args(int argc, char** argv)
 void frame_switches(Args* args)
 {
     while (args->count > 1 && args->text[1][0] == '+' && args->text[1][1] == '\0') {
-        verbosity++;
+        // Held at its largest value: wrapped round, it would silence the messages.
+        if (verbosity < INT16_MAX)
+            verbosity++;
         args->text[1] = args->text[0];
         args->text++;
         args->count--;

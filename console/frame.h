@@ -13,7 +13,8 @@ struct Args {
 // The argument list as main received it; an empty list reads as a path of "".
 Args frame_args(int argc, char** argv);
 
-// Removes the leading arguments that are exactly "+", raising verbosity for each.
+// Removes the leading arguments that are exactly "+", raising verbosity for each, up
+// to its largest value.
 void frame_switches(Args* args);
 
 // True when at least `needed` parameters follow entry 0. Otherwise shows the usage

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,26 +15,74 @@ const int PLAT_READ_WRITE = O_RDWR;
 const int PLAT_CREATE = O_CREAT;
 const int PLAT_TRUNCATE = O_TRUNC;
 
-// A pipe, a FIFO or a terminal has no length and cannot be read twice. Opened for
-// reading, it is read to its end at once into a spool, so that its length and its
-// bytes then answer as for a regular file of those bytes. The spool holds one byte
-// more than the largest 16-bit count: a longer stream is read no further, and its
-// length still shows that it is too large.
-struct Spool {
-    int16_t handle;  // -1: free
-    char* bytes;
+// A stream without a length of its own cannot be read as a file is: a pipe, a FIFO, a
+// terminal or another device, and a file that reports a size of 0 whatever it holds,
+// as those of /proc and /sys do. Opened for reading, it is read to its end at once into
+// a copy, and its length and bytes then answer from the copy as for a regular file of
+// those bytes. A copy holds one byte more than the largest 16-bit count: a longer
+// stream is read no further, and its length still shows that it is too large.
+//
+// A pipe or a FIFO gives its bytes only once, so its copy is kept, under its device and
+// inode, for the life of the process: a later open of the same pipe reads the copy
+// again and does not open the pipe, which for a FIFO would wait for a writer that never
+// comes. The copy of any other stream goes with its handle.
+struct Copy {
+    char* bytes;  // null: free
     uint32_t length;
+    bool kept;  // a pipe's or a FIFO's
+    dev_t device;
+    ino_t inode;
+};
+
+// A handle whose reads and length come from a copy. Its descriptor holds the handle's
+// place: the stream itself, or /dev/null when a kept copy serves a later open.
+struct Spool {
+    Copy* copy;  // null: free
     uint32_t taken;
+    int16_t handle;  // -1: free
 };
 
 inline constexpr uint32_t SPOOL_LIMIT = 65536;
-static Spool spools[4] = {{-1, nullptr, 0, 0}, {-1, nullptr, 0, 0}, {-1, nullptr, 0, 0}, {-1, nullptr, 0, 0}};
+inline constexpr int SPOOLS = 4;
+static Copy copies[SPOOLS];
+static Spool spools[SPOOLS] = {{nullptr, 0, -1}, {nullptr, 0, -1}, {nullptr, 0, -1}, {nullptr, 0, -1}};
+
+// A write beyond the file-size limit (ulimit -f) must fail with EFBIG, which reads as a
+// full disk, instead of ending the program by SIGXFSZ before it can say a word. Every
+// program links this file, so ignoring the signal while the program starts covers
+// each of them and every write, to standard output as well as to files.
+[[maybe_unused]] static const bool file_size_signal_ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 static Spool* spool_of(int16_t handle)
 {
     for (Spool& spool : spools)
-        if (spool.handle == handle && spool.bytes != nullptr)
+        if (spool.handle == handle && spool.copy != nullptr)
             return &spool;
+    return nullptr;
+}
+
+static Spool* free_spool()
+{
+    for (Spool& spool : spools)
+        if (spool.copy == nullptr)
+            return &spool;
+    return nullptr;
+}
+
+// The kept copy of the pipe or FIFO that name stands for, or null. It is looked for
+// before the open, which for a FIFO would wait for a writer; while nothing is kept,
+// there is nothing to look for, and a regular file costs no extra call.
+static Copy* kept_copy_of(const char* name)
+{
+    bool any_kept = false;
+    for (const Copy& copy : copies)
+        any_kept = any_kept || (copy.bytes != nullptr && copy.kept);
+    struct stat info;
+    if (!any_kept || stat(name, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return nullptr;
+    for (Copy& copy : copies)
+        if (copy.bytes != nullptr && copy.kept && copy.device == info.st_dev && copy.inode == info.st_ino)
+            return &copy;
     return nullptr;
 }
 
@@ -53,14 +102,16 @@ static ssize_t read_fully(int fd, char* buffer, size_t count)
     return static_cast<ssize_t>(done);
 }
 
-// Reads the stream behind fd into a free spool; false (errno set) when it cannot.
-static bool spool_stream(int fd)
+// Reads the stream behind fd, described by info, into a free copy that fd then reads
+// from; false (errno set) when it cannot.
+static bool spool_stream(int fd, const struct stat& info)
 {
-    Spool* spool = nullptr;
-    for (Spool& free_one : spools)
-        if (free_one.handle < 0 && spool == nullptr)
-            spool = &free_one;
-    if (spool == nullptr) {
+    Spool* spool = free_spool();
+    Copy* copy = nullptr;
+    for (Copy& free_one : copies)
+        if (free_one.bytes == nullptr && copy == nullptr)
+            copy = &free_one;
+    if (spool == nullptr || copy == nullptr) {
         errno = EMFILE;
         return false;
     }
@@ -76,7 +127,8 @@ static bool spool_stream(int fd)
         errno = number;
         return false;
     }
-    *spool = Spool{static_cast<int16_t>(fd), bytes, static_cast<uint32_t>(got), 0};
+    *copy = Copy{bytes, static_cast<uint32_t>(got), S_ISFIFO(info.st_mode), info.st_dev, info.st_ino};
+    *spool = Spool{copy, 0, static_cast<int16_t>(fd)};
     return true;
 }
 
@@ -105,22 +157,50 @@ static int above_standard_streams(int fd)
     return moved;
 }
 
-int16_t plat_open(const char* name, int mode, int permission)
+// Opens a descriptor that can serve as a handle: above the standard streams and
+// within 16 bits. Returns it or -1.
+static int open_descriptor(const char* name, int mode, int permission)
 {
     int fd = open(name, mode | O_CLOEXEC, static_cast<mode_t>(permission));
     if (fd >= 0 && fd <= STDERR_FILENO)
         fd = above_standard_streams(fd);
-    if (fd < 0)
-        return -1;
     // Handles are 16-bit: a larger descriptor must not come back as another one.
     if (fd > INT16_MAX)
         return refuse(fd, EMFILE);
+    return fd;
+}
+
+// A later open of a pipe or FIFO already read: a handle of its own, which reads the
+// kept copy from its start.
+static int16_t open_kept(Copy* copy)
+{
+    Spool* spool = free_spool();
+    if (spool == nullptr) {
+        errno = EMFILE;
+        return -1;
+    }
+    int fd = open_descriptor("/dev/null", O_RDONLY, 0);
+    if (fd < 0)
+        return -1;
+    *spool = Spool{copy, 0, static_cast<int16_t>(fd)};
+    return static_cast<int16_t>(fd);
+}
+
+int16_t plat_open(const char* name, int mode, int permission)
+{
+    bool reading = (mode & O_ACCMODE) == O_RDONLY;
+    if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
+        return open_kept(copy);
+    int fd = open_descriptor(name, mode, permission);
+    if (fd < 0)
+        return -1;
     struct stat info;
     if (fstat(fd, &info) != 0)
         return refuse(fd, errno);
     if (S_ISDIR(info.st_mode))
         return refuse(fd, EISDIR);
-    if (!S_ISREG(info.st_mode) && (mode & O_ACCMODE) == O_RDONLY && !spool_stream(fd))
+    bool no_length = !S_ISREG(info.st_mode) || info.st_size == 0;
+    if (reading && no_length && !spool_stream(fd, info))
         return refuse(fd, errno);
     return static_cast<int16_t>(fd);
 }
@@ -128,9 +208,9 @@ int16_t plat_open(const char* name, int mode, int permission)
 int32_t plat_read(int16_t handle, void* buffer, uint16_t count)
 {
     if (Spool* spool = spool_of(handle)) {
-        uint32_t left = spool->length - spool->taken;
+        uint32_t left = spool->copy->length - spool->taken;
         uint32_t given = left < count ? left : count;
-        std::memcpy(buffer, spool->bytes + spool->taken, given);
+        std::memcpy(buffer, spool->copy->bytes + spool->taken, given);
         spool->taken += given;
         return static_cast<int32_t>(given);
     }
@@ -161,8 +241,11 @@ int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
 int32_t plat_close(int16_t handle)
 {
     if (Spool* spool = spool_of(handle)) {
-        std::free(spool->bytes);
-        *spool = Spool{-1, nullptr, 0, 0};
+        if (!spool->copy->kept) {
+            std::free(spool->copy->bytes);
+            *spool->copy = Copy{};
+        }
+        *spool = Spool{nullptr, 0, -1};
     }
     return close(handle) == 0 ? 0 : -1;
 }
@@ -170,7 +253,7 @@ int32_t plat_close(int16_t handle)
 int64_t plat_length(int16_t handle)
 {
     if (Spool* spool = spool_of(handle))
-        return spool->length;
+        return spool->copy->length;
     struct stat info;
     if (fstat(handle, &info) != 0)
         return -1;

@@ -11,9 +11,13 @@ extern const int PLAT_WRITE_ONLY;
 extern const int PLAT_READ_WRITE;
 extern const int PLAT_CREATE;
 extern const int PLAT_TRUNCATE;
-inline constexpr int PLAT_OWNER_READ_WRITE = 0600;  // permission of a created file
+// Permission of a created file: an ordinary read-write file, less the umask.
+inline constexpr int PLAT_ORDINARY_FILE = 0666;
 
-// Opens name; a directory is refused with EISDIR. Returns the handle or -1.
+// Opens name; a directory is refused with EISDIR. Returns the handle or -1. Opened for
+// reading, a stream without a length of its own (a pipe, a FIFO, a terminal, a file
+// that reports a size of 0) is read to its end at once, and answers as a file of those
+// bytes; a pipe or a FIFO opened again answers with the same bytes, without waiting.
 int16_t plat_open(const char* name, int mode, int permission);
 // Reads up to count bytes; returns the number read (0 at the end) or -1.
 int32_t plat_read(int16_t handle, void* buffer, uint16_t count);

@@ -33,7 +33,7 @@ int16_t file_open(const char* name, int mode)
     // open asks beforehand whether it exists.
     const char* verb = verb_of(mode, name);
     plat_set_errno(0);
-    int16_t handle = plat_open(name, mode, PLAT_OWNER_READ_WRITE);
+    int16_t handle = plat_open(name, mode, PLAT_ORDINARY_FILE);
     if (handle < 0) {
         if (missing_ok == 0 || plat_errno() != ENOENT)
             msg_error(MSG_FAILURE, "Can't open", name, io_error_text());

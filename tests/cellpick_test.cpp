@@ -23,11 +23,7 @@ static const std::string usage = "Выбор из табличного файл�
 
 class Cellpick : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     // Runs cellpick on a file of these bytes, with the arguments before the name.
     RunResult pick(const std::string& bytes, std::vector<std::string> before = {})
     {
@@ -36,7 +32,8 @@ class Cellpick : public ::testing::Test {
         before.push_back(name);
         return run_program("cellpick", before);
     }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 TEST_F(Cellpick, PrintsRowThreeColumnTwo)
@@ -189,6 +186,27 @@ TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
         EXPECT_EQ(run.out, c.out) << c.bytes.size();
         EXPECT_EQ(run.exit_code, c.exit_code);
     }
+}
+
+// Files of /proc report a size of 0 whatever they hold: they are read to their end,
+// with the limit of every other file. The lines of /proc/self/status end with a bare
+// LF, which separates fields, so the file reads as one wide row.
+TEST_F(Cellpick, AFileThatReportsNoSizeIsReadToItsEnd)
+{
+    RunResult run = run_program("cellpick", {"/proc/self/status"});
+    EXPECT_EQ(run.out, row_message + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+
+    // Reading /proc/self/mem from its start fails (EIO): the read is part of the open.
+    run = run_program("cellpick", {"/proc/self/mem"});
+    EXPECT_EQ(run.out, "Can't open /proc/self/mem: Error05\n");
+    EXPECT_EQ(run.exit_code, 2);
+
+    if (access("/proc/kallsyms", R_OK) != 0)
+        GTEST_SKIP() << "no /proc/kallsyms to read";
+    run = run_program("cellpick", {"/proc/kallsyms"});
+    EXPECT_EQ(run.out, "Can't open /proc/kallsyms: Too great size of the data\n");
+    EXPECT_EQ(run.exit_code, 2);
 }
 
 // cellpick is built without the allocation module and without table_swap: static

@@ -61,7 +61,8 @@ static void check(const char* what, const std::string& program, const std::vecto
                   const std::vector<std::string>& args, size_t needed, const Expect& expect)
 {
     SCOPED_TRACE(program + ": " + what);
-    std::string dir = make_temp_dir();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     ASSERT_FALSE(dir.empty());
     std::set<std::string> expected_entries;
     for (const Given& g : given) {
@@ -93,6 +94,14 @@ struct CopyCase {
     std::vector<std::string> args;
     Expect expect;
 };
+
+// args after count "+" switches.
+static std::vector<std::string> switched(size_t count, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all(count, "+");
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
 
 TEST(Colcopy, CopiesTheFirstTwoColumns)
 {
@@ -126,6 +135,14 @@ TEST(Colcopy, CopiesTheFirstTwoColumns)
         {"one switch names both files",
          {{"in", "a,b\r\n"}},
          {"+", "in", "out"},
+         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
+        {"32768 switches still name both files",
+         {{"in", "a,b\r\n"}},
+         switched(32768, {"in", "out"}),
+         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
+        {"65536 switches still name both files",
+         {{"in", "a,b\r\n"}},
+         switched(65536, {"in", "out"}),
          {0, "Reading in\nWriting out\n", "a,b\r\n"}},
         {"a later plus sign is a file name", {{"in", "a,b\r\n"}}, {"in", "+", "out"}, {0, "", "a,b\r\n"}},
         {"a double plus sign is a file name", {{"++", "a,b\r\n"}}, {"++", "out"}, {0, "", "a,b\r\n"}},
@@ -180,7 +197,8 @@ TEST(Colcopy, CopiesTheLargestInput)
 TEST(ColumnTools, AFullDiskIsReported)
 {
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
-        std::string dir = make_temp_dir();
+        ScratchDir scratch;
+        const std::string& dir = scratch.path;
         write_file(dir + "/in", "a,b\r\n");
         std::vector<std::string> args = {"in", "in", "/dev/full"};
         if (std::string(program) == "colcopy")
@@ -191,23 +209,50 @@ TEST(ColumnTools, AFullDiskIsReported)
     }
 }
 
-// The output is created with owner read and write only; the umask may take away more.
-TEST(ColumnTools, CreateTheOutputForItsOwnerOnly)
+// /proc/self/cmdline reports a size of 0 and holds the arguments, each ended by a NUL,
+// which separates fields: all is read, and the first two are the copy.
+TEST(Colcopy, CopiesAFileThatReportsNoSize)
 {
-    mode_t old_mask = umask(0);
+    ScratchDir scratch;
+    RunResult run = run_program("colcopy", {"/proc/self/cmdline", "out"},
+                                {.argv0 = "colcopy", .directory = scratch.path});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(scratch.path + "/out"), "colcopy,/proc/self/cmdline\r\n");
+}
+
+// A new output is an ordinary file: read and write for all, less the umask. An
+// existing output keeps its mode, however odd.
+TEST(ColumnTools, CreateTheOutputAsTheUmaskAllows)
+{
+    struct Case {
+        int umask;
+        int old_mode;  // the mode of an existing output; -1: none
+        unsigned mode;
+    };
+    const Case cases[] = {{022, -1, 0644}, {077, -1, 0600},   {0, -1, 0666},
+                          {027, -1, 0640}, {022, 0604, 0604}, {077, 0672, 0672}};
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
-        std::string dir = make_temp_dir();
-        write_file(dir + "/in", "a,b\r\n");
-        std::vector<std::string> args = {"in", "in", "out"};
-        if (std::string(program) == "colcopy")
-            args.erase(args.begin());
-        RunResult run = run_program(program, args, {.directory = dir});
-        EXPECT_EQ(run.exit_code, 0) << program;
-        struct stat info {};
-        ASSERT_EQ(stat((dir + "/out").c_str(), &info), 0) << program;
-        EXPECT_EQ(info.st_mode & 07777, 0600u) << program;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + ", umask " + std::to_string(c.umask) + ", old mode " +
+                         std::to_string(c.old_mode));
+            ScratchDir scratch;
+            const std::string& dir = scratch.path;
+            write_file(dir + "/in", "a,b\r\n");
+            if (c.old_mode >= 0) {
+                write_file(dir + "/out", "old\r\n");
+                ASSERT_EQ(chmod((dir + "/out").c_str(), static_cast<mode_t>(c.old_mode)), 0);
+            }
+            std::vector<std::string> args = {"in", "in", "out"};
+            if (std::string(program) == "colcopy")
+                args.erase(args.begin());
+            RunResult run = run_program(program, args, {.directory = dir, .umask = c.umask});
+            EXPECT_EQ(run.exit_code, 0);
+            struct stat info {};
+            ASSERT_EQ(stat((dir + "/out").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        }
     }
-    umask(old_mask);
 }
 
 // -- colmerge and colmerge2

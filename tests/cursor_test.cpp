@@ -88,7 +88,8 @@ TEST_F(Cursor, PairingErrorsAreMismatches)
 
 TEST_F(Cursor, OpeningWhileATableIsCurrentIsAMismatch)
 {
-    std::string dir = make_temp_dir();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     write_file(dir + "/t.csv", "x,y\r\n");
     table_select(nullptr);
     EXPECT_EQ(table_open((dir + "/t.csv").c_str()), 0);
@@ -98,7 +99,8 @@ TEST_F(Cursor, OpeningWhileATableIsCurrentIsAMismatch)
 
 TEST_F(Cursor, OpenedTablesAreOwnedAndFreedSelectedOnesAreNot)
 {
-    std::string dir = make_temp_dir();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     write_file(dir + "/t.csv", "x,y\r\n");
     ASSERT_EQ(table_open((dir + "/t.csv").c_str()), 0);
     Table* opened = table_current;
@@ -122,7 +124,8 @@ TEST_F(Cursor, OpenedTablesAreOwnedAndFreedSelectedOnesAreNot)
 TEST_F(Cursor, AFailedOpenLeavesTheEmptyTableCurrent)
 {
     keep_going = 1;
-    std::string name = make_temp_dir() + "/missing.csv";
+    ScratchDir scratch;
+    std::string name = scratch.path + "/missing.csv";
     EXPECT_EQ(table_open(name.c_str()), -1);
     EXPECT_EQ(recorded_out, "Can't open " + name + ": No such file or directory\n");
     EXPECT_EQ(table_current, &empty_table);

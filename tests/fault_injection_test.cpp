@@ -33,13 +33,12 @@ struct Expect {
     std::string output;  // the bytes of the file named "out", or NO_FILE
 };
 
-// A fresh directory holding the given files.
-static std::string directory_with(const std::vector<Given>& given)
+// The scratch directory's path, the given files made in it.
+static const std::string& directory_with(const ScratchDir& scratch, const std::vector<Given>& given)
 {
-    std::string dir = make_temp_dir();
     for (const Given& g : given)
-        write_file(dir + "/" + g.name, g.bytes);
-    return dir;
+        write_file(scratch.path + "/" + g.name, g.bytes);
+    return scratch.path;
 }
 
 // Compares a finished run in dir: exit code, standard output, the file "out", and that
@@ -176,7 +175,8 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
         SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
         if (c.limit == 3 && !is_static(c.program))
             continue;  // its dynamic loader could not even open the libraries
-        std::string dir = directory_with(c.given);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, c.given);
         RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
         expect_run(run, dir, c.given, c.expect);
     }
@@ -200,7 +200,8 @@ static std::thread feeder(int fd, const std::string& bytes)
     });
 }
 
-// A pipe, a FIFO or /dev/stdin, loads like a file of its bytes, read once.
+// A pipe, a FIFO or /dev/stdin, loads like a file of its bytes, read once; opened
+// again, it gives the same bytes.
 TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
 {
     std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
@@ -254,25 +255,59 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
          {{"f1", rows}},
          {"f1", "/dev/stdin", "out"},
          {0, "", "b1,x1\r\nb2,x2\r\n"}},
-        {"standard input as both files: file 2 finds it read",
+        {"standard input as both files: file 2 reads the same bytes",
          "colmerge",
          rows,
          {},
          {"/dev/stdin", "/dev/stdin", "out"},
-         {0, "", "b1,\r\nb2,\r\n"}},
+         {0, "", "b1,a1\r\nb2,a2\r\n"}},
         {"standard input as file 1",
          "colmerge2",
          rows,
          {{"f2", "x1\r\nx2\r\n"}},
          {"/dev/stdin", "f2", "out"},
          {0, "", "b1,x1\r\nb2,x2\r\n"}},
+        // colmerge2 opens file 2 once for each row of file 1: a pipe gives the bytes it
+        // gave the first time, and a FIFO is not opened again.
+        {"a FIFO as file 2, opened once",
+         "colmerge2",
+         "x1\r\nx2\r\nx3\r\n",
+         {{"f1", rows + "a3,b3\r\n"}},
+         {"+", "f1", "fifo", "out"},
+         {0, "Reading f1\nWriting out\nReading fifo\nReading fifo\nReading fifo\n",
+          "b1,x1\r\nb2,x2\r\nb3,x3\r\n"}},
+        {"standard input as file 2, read once",
+         "colmerge2",
+         "x1\r\nx2\r\nx3\r\n",
+         {{"f1", rows + "a3,b3\r\n"}},
+         {"f1", "/dev/stdin", "out"},
+         {0, "", "b1,x1\r\nb2,x2\r\nb3,x3\r\n"}},
+        {"standard input as both files",
+         "colmerge2",
+         rows,
+         {},
+         {"/dev/stdin", "/dev/stdin", "out"},
+         {0, "", "b1,a1\r\nb2,a2\r\n"}},
+        {"a FIFO as both files",
+         "colmerge2",
+         rows,
+         {},
+         {"fifo", "fifo", "out"},
+         {0, "", "b1,a1\r\nb2,a2\r\n"}},
+        {"a FIFO too large as file 2",
+         "colmerge2",
+         too_large,
+         {{"f1", rows}},
+         {"f1", "fifo", "out"},
+         {2, "Can't open fifo: Too great size of the data\n", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + ": " + c.what);
-        std::string dir = directory_with(c.given);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, c.given);
         bool fifo = std::find(c.args.begin(), c.args.end(), "fifo") != c.args.end();
         int pipe_fds[2] = {-1, -1};
-        RunOptions options{.directory = dir};
+        RunOptions options{.directory = dir, .time_limit = 60};
         std::thread writer;
         if (fifo) {
             std::string path = dir + "/fifo";
@@ -295,6 +330,31 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
         if (fifo)
             present.push_back({"fifo", ""});
         expect_run(run, dir, present, c.expect);
+    }
+}
+
+// A shell's process substitution, colmerge2 f1 <(cat f2) out, as a user types it:
+// colmerge2 writes what colmerge writes for the regular file f2.
+TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
+{
+    std::string many_rows;
+    for (int k = 0; many_rows.size() < 65000; k++)
+        many_rows += "x" + std::to_string(k) + ",y\r\n";
+    std::string rows1;
+    for (int k = 0; k < 300; k++)
+        rows1 += "a,b" + std::to_string(k) + "\r\n";
+    const std::vector<std::string> files2 = {"x1\r\nx2\r\n", "", many_rows};
+    for (const std::string& f2 : files2) {
+        SCOPED_TRACE("file 2 of " + std::to_string(f2.size()) + " bytes");
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, {{"f1", rows1}, {"f2", f2}});
+        RunResult oracle = run_program("colmerge", {"f1", "f2", "expected"}, {.directory = dir});
+        RunResult run =
+            run_program("/bin/bash", {"-c", "exec \"$0\" f1 <(cat f2) out", program_path("colmerge2")},
+                        {.directory = dir, .time_limit = 60});
+        EXPECT_EQ(run.exit_code, oracle.exit_code);
+        EXPECT_EQ(run.out, oracle.out);
+        EXPECT_TRUE(read_file(dir + "/out") == read_file(dir + "/expected")) << "the outputs differ";
     }
 }
 
@@ -351,7 +411,9 @@ TEST(SubstitutedFaults, EachGivesItsMessageAndLeavesNoPartialOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + ", " + c.fault + ": " + c.what);
-        std::string dir = directory_with(c.program == "cellpick" ? std::vector<Given>{inputs[0]} : inputs);
+        ScratchDir scratch;
+        const std::string& dir =
+            directory_with(scratch, c.program == "cellpick" ? std::vector<Given>{inputs[0]} : inputs);
         std::vector<std::string> args = c.program == "cellpick" ? std::vector<std::string>{"f1"}
                                                                 : args_for(c.program, {"f1", "f2", "out"});
         RunResult run = run_faulty(c.program, c.fault, args, dir);
@@ -425,7 +487,8 @@ TEST(InterruptedOutput, AFileSizeLimitIsADiskFull)
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(program) + ": " + c.what);
-            std::string dir = directory_with(large_inputs);
+            ScratchDir scratch;
+            const std::string& dir = directory_with(scratch, large_inputs);
             RunResult run = run_program(program, args_for(program, {"f1", "f2", "out"}),
                                         {.directory = dir, .file_size_limit = c.limit});
             expect_run(run, dir, large_inputs, c.expect);
@@ -454,7 +517,8 @@ TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
         for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
                                Fault{"read " + std::to_string(1 + k) + " 5", "Error05\n"}}) {
             SCOPED_TRACE("row " + std::to_string(k) + ", " + f.fault);
-            std::string dir = directory_with(large_inputs);
+            ScratchDir scratch;
+            const std::string& dir = directory_with(scratch, large_inputs);
             RunResult run = run_faulty("colmerge2", f.fault, {"f1", "f2", "out"}, dir);
             expect_run(run, dir, large_inputs, {2, f.out, kept});
         }
@@ -469,7 +533,8 @@ TEST(InterruptedOutput, AFailedWriteKeepsThePiecesBeforeIt)
         std::string full = joined(large_output_rows(program));
         for (int piece : {1, 3, static_cast<int>(full.size() / 2048) + 1}) {
             SCOPED_TRACE(std::string(program) + ", piece " + std::to_string(piece));
-            std::string dir = directory_with(large_inputs);
+            ScratchDir scratch;
+            const std::string& dir = directory_with(scratch, large_inputs);
             RunResult run = run_faulty(program, "write " + std::to_string(piece) + " 5",
                                        args_for(program, {"f1", "f2", "out"}), dir);
             expect_run(run, dir, large_inputs, {2, "Error05\n", full.substr(0, 2048 * (piece - 1))});
@@ -495,7 +560,8 @@ TEST(InterruptedOutput, AClosedStandardOutputNeverReachesTheOutputFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args));
-        std::string dir = directory_with(given);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, given);
         RunResult run = run_program(c.program, c.args, {.directory = dir, .output_closed = true});
         expect_run(run, dir, given, c.expect);
     }
@@ -519,6 +585,21 @@ TEST(InterruptedOutput, ZeptWithItsOutputClosedStillExitsWithItsCode)
         RunResult run = run_program("ZEPT", c.args, {.output_closed = true});
         EXPECT_EQ(run.exit_code, c.exit_code) << testing::PrintToString(c.args);
     }
+}
+
+// Standard output redirected to a file that reaches the file size limit: the lines
+// beyond it are lost, and the exit code is still ZEPT's, not the end by SIGXFSZ.
+TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitStillExitsWithItsCode)
+{
+    ScratchDir scratch;
+    std::string path = scratch.path + "/out";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    RunResult run = run_program("ZEPT", std::vector<std::string>(2000, "1000+1"),
+                                {.file_size_limit = 4096, .output_fd = fd});
+    close(fd);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(read_file(path).size(), 4096u);
 }
 
 // A pipe whose reader has gone: by default SIGPIPE ends ZEPT, as any Unix tool; with

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/file.h"
@@ -22,12 +23,12 @@ class FileAccess : public ::testing::Test {
     {
         console_restart();
         missing_ok = 0;
-        dir = make_temp_dir();
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fatal_exit = msg_exit_fatal; }
     std::string path(const char* name) const { return dir + "/" + name; }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 static bool is_open(int16_t handle)
@@ -68,7 +69,7 @@ TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
     EXPECT_EQ(fatal_calls, 0);
 }
 
-TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
+TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesAnOrdinaryFile)
 {
     mode_t old_mask = umask(022);
     std::string name = path("new.csv");
@@ -79,7 +80,7 @@ TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
     file_close(handle);
     struct stat info;
     ASSERT_EQ(stat(name.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 
     handle = file_open(name.c_str(), FILE_MODE_WRITE);
     file_write(handle, "d", 1);
@@ -248,13 +249,24 @@ TEST_F(FileAccess, UnlistedNumbersShareOneText)
     EXPECT_EQ(fatal_calls, 1);
 }
 
-TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
+// A pipe that holds bytes, its writing end closed: its name as /dev/fd/N, and its
+// reading end in read_end, which the caller closes. Empty when no pipe could be made.
+static std::string pipe_holding(const std::string& bytes, int* read_end)
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], "a,b\r\nc", 6), 6);
+    if (pipe(fds) != 0)
+        return "";
+    ssize_t put = write(fds[1], bytes.data(), bytes.size());
     close(fds[1]);
-    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    *read_end = fds[0];
+    return put == static_cast<ssize_t>(bytes.size()) ? "/dev/fd/" + std::to_string(fds[0]) : "";
+}
+
+TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
+{
+    int read_end = -1;
+    std::string name = pipe_holding("a,b\r\nc", &read_end);
+    ASSERT_FALSE(name.empty());
     int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(file_length(handle), 6);
@@ -264,8 +276,69 @@ TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
     EXPECT_EQ(std::string(buffer), "a,b\r\nc");
     EXPECT_EQ(file_read(handle, buffer, 12), 0);
     file_close(handle);
-    close(fds[0]);
+    close(read_end);
     EXPECT_EQ(recorded_out, "");
+}
+
+// A pipe gives its bytes once; opened again, even while the first handle is open, it
+// answers from what the first open read, through a handle of its own.
+TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
+{
+    int read_end = -1;
+    std::string name = pipe_holding("a,b\r\nc", &read_end);
+    ASSERT_FALSE(name.empty());
+    int16_t first = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(first, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(file_read(first, buffer, 4), 4);
+
+    int16_t second = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(file_length(second), 6);
+    char again[16] = {};
+    EXPECT_EQ(file_read(second, again, 16), 6);
+    EXPECT_EQ(std::string(again), "a,b\r\nc");
+    EXPECT_EQ(file_read(first, buffer + 4, 12), 2);
+    EXPECT_EQ(std::string(buffer), "a,b\r\nc");
+    file_close(first);
+    file_close(second);
+    EXPECT_FALSE(is_open(first));
+    EXPECT_FALSE(is_open(second));
+
+    int16_t third = file_open(name.c_str(), FILE_MODE_READ);
+    ASSERT_GE(third, 0);
+    EXPECT_EQ(file_length(third), 6);
+    file_close(third);
+    close(read_end);
+    EXPECT_EQ(recorded_out, "");
+}
+
+// The bytes of a few pipes are kept; one pipe more is too many open files, and the
+// pipes kept still open.
+TEST_F(FileAccess, APipeBeyondThoseKeptIsTooManyOpenFiles)
+{
+    std::vector<int> read_ends;
+    std::string refused;
+    for (int k = 0; k < 8 && refused.empty(); k++) {
+        int read_end = -1;
+        std::string name = pipe_holding("x", &read_end);
+        ASSERT_FALSE(name.empty());
+        read_ends.push_back(read_end);
+        int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
+        if (handle < 0)
+            refused = name;
+        file_close(handle);
+    }
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(recorded_out, "Can't open " + refused + ": Too many open files\n");
+    EXPECT_EQ(fatal_calls, 1);
+    std::string first = "/dev/fd/" + std::to_string(read_ends[0]);
+    int16_t handle = file_open(first.c_str(), FILE_MODE_READ);
+    EXPECT_EQ(file_length(handle), 1);
+    file_close(handle);
+    for (int fd : read_ends)
+        close(fd);
 }
 
 // Run in a child whose open-file limit leaves no descriptor free.
@@ -307,7 +380,7 @@ TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
             if (fcntl(fd, F_GETFD) == -1 && dup2(0, fd) != fd)
                 _exit(78);
         plat_set_errno(0);
-        int16_t handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_OWNER_READ_WRITE);
+        int16_t handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_ORDINARY_FILE);
         _exit(handle == -1 && plat_errno() == EMFILE ? 0 : 1);
     }
     int status = 0;

@@ -22,11 +22,11 @@ class FileFaults : public ::testing::Test {
     void TearDown() override { fatal_exit = msg_exit_fatal; }
 };
 
-TEST_F(FileFaults, OpenPassesLinuxFlagsAndTheOwnersPermission)
+TEST_F(FileFaults, OpenPassesLinuxFlagsAndAnOrdinaryFilesPermission)
 {
     EXPECT_EQ(file_open("in", FILE_MODE_READ), FAKE_HANDLE);
     EXPECT_EQ(fake_file.last_mode, O_RDONLY);
-    EXPECT_EQ(fake_file.last_permission, 0600);
+    EXPECT_EQ(fake_file.last_permission, 0666);
     EXPECT_EQ(file_open("out", FILE_MODE_WRITE), FAKE_HANDLE);
     EXPECT_EQ(fake_file.last_mode, O_WRONLY | O_CREAT | O_TRUNC);
 }

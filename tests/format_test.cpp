@@ -85,6 +85,11 @@ TEST(Format, FlagsWidthAndPrecision)
         {format("[%-*d]", 4, 1), "[1   ]"},
         {format("[%*d]", -4, 1), "[1   ]"},
         {format("[%.*s]", 1, "xyz"), "[x]"},
+        {format("[%.*s]", -1, "xyz"), "[xyz]"},  // a negative precision is none
+        {format("[%*d]", "text", 1), "[1]"},  // a width that is no number is 0
+        {format("[%*d]"), "[]"},
+        {format("[%*d]", INT64_MIN, 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
+        {format("[%*d]", INT64_MAX, 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
         {format("[%3c]", 'z'), "[  z]"},
         {format("[%99999999999d]", 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
     };

@@ -129,7 +129,7 @@ TEST_F(Writer, OpensCreatesAndClosesTheFile)
     out_open("new.tab");
     EXPECT_EQ(recorded_file.names, std::vector<std::string>{"new.tab"});
     EXPECT_EQ(recorded_file.last_mode, O_WRONLY | O_CREAT | O_TRUNC);
-    EXPECT_EQ(recorded_file.last_permission, 0600);
+    EXPECT_EQ(recorded_file.last_permission, 0666);
     EXPECT_EQ(out_handle, RECORDED_HANDLE);
     // The buffer is taken from mem_alloc, armed, and its last byte cleared.
     ASSERT_EQ(fake_heap.requests, 1);

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 std::string program_path(const std::string& program)
@@ -38,11 +40,18 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
         _exit(126);
     if (options.open_file_limit > 0)
         set_limit(RLIMIT_NOFILE, options.open_file_limit);
-    if (options.file_size_limit > 0) {
-        signal(SIGXFSZ, SIG_IGN);
+    if (options.file_size_limit > 0)
         set_limit(RLIMIT_FSIZE, options.file_size_limit);
-    }
+    // A shell starts a program with these signals at their default, whatever the test
+    // runner ignores: SIGXFSZ then ends a program that does not see to it itself.
+    signal(SIGXFSZ, SIG_DFL);
     signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    if (options.umask >= 0)
+        umask(static_cast<mode_t>(options.umask));
+    if (options.time_limit > 0) {
+        signal(SIGALRM, SIG_DFL);
+        alarm(options.time_limit);
+    }
     std::vector<char*> argv;
     std::string argv0 = options.argv0.empty() ? path : options.argv0;
     argv.push_back(argv0.data());
@@ -80,13 +89,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return RunResult{code, out};
 }
 
-std::string make_temp_dir()
+ScratchDir::ScratchDir()
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/batchkit-test-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) : std::string();
+    if (mkdtemp(pattern.data()) != nullptr)
+        path = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    if (!path.empty())
+        std::filesystem::remove_all(path, ignored);
 }
 
 void write_file(const std::string& path, const std::string& bytes)

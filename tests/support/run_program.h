@@ -10,13 +10,17 @@ struct RunOptions {
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
     std::string directory = {};  // working directory of the child; empty: the test's own
     long open_file_limit = 0;  // above 0: RLIMIT_NOFILE of the child
-    // Above 0: RLIMIT_FSIZE of the child, in bytes. The child ignores SIGXFSZ, so that a
-    // write beyond the limit fails with EFBIG instead of ending the program.
+    // Above 0: RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which
+    // ends the program at a write beyond the limit unless the program ignores it.
     long file_size_limit = 0;
     int input_fd = -1;  // 0 or more: the child's standard input; otherwise /dev/null
     int output_fd = -1;  // 0 or more: the child's standard output, not captured
     bool output_closed = false;  // the child starts with its standard output closed
     bool sigpipe_ignored = false;  // the child starts with SIGPIPE ignored, else at its default
+    int umask = -1;  // 0 or more: the child's umask; otherwise the test's own
+    // Above 0: seconds after which SIGALRM ends the child, so that a program that waits
+    // for good fails its test instead of holding it up.
+    unsigned time_limit = 0;
 };
 
 struct RunResult {
@@ -32,8 +36,17 @@ std::string program_path(const std::string& program);
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
-// A fresh empty directory below the system's temporary directory.
-std::string make_temp_dir();
+// A fresh empty directory below the system's temporary directory, removed with all it
+// holds when the scope ends, whether the test passed or failed. path is empty when no
+// directory could be made.
+struct ScratchDir {
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string path;
+};
+
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
