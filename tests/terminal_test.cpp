@@ -75,18 +75,8 @@ TEST(Terminal, LabelsChangeAndThePathStaysAsGiven)
 // A scratch directory for the files a test writes, removed with what it holds.
 class WithFiles : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override
-    {
-        for (const std::string& name : directory_entries(dir))
-            unlink((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
-    }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 TEST_F(WithFiles, CellpickFieldsPassUnchangedOnATerminal)
