@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -219,4 +222,183 @@ TEST_F(Cursor, TwoTablesWalkedInTurnKeepTheirPlaces)
     EXPECT_EQ(fatal_calls, 0);
     mem_free(a);
     mem_free(b);
+}
+
+// -- carrying the cursor from row to row
+
+// Tables whose rows the cursor walks in every way: none, one, empty rows, quoted fields
+// at a row's end, a lone LF inside a row, no final line end, data after Ctrl-Z.
+static const char* const walked_tables[] = {
+    "",
+    "\x1a",
+    "\r\n",
+    "a",
+    "a,b\r\n",
+    "\r\n\r\n\r\n",
+    "a,b\r\nc",
+    "\"x,y\",z\r\n\"q\"\r\nw,\"v\"\r\n",
+    "a\nb\r\n\r\nc\n",
+    "\"ab\r\ncd\",e\r\n",
+    "\"\"\r\n,\r\n",
+    "x\r\n\x1ay\r\n",
+};
+
+// One row on from the place where row i - 1 was reached is where i rows from the start
+// land, past the last row too.
+TEST_F(Cursor, OneRowOnFromTheSavedPlaceIsTheWalkFromTheStart)
+{
+    for (const char* bytes : walked_tables) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        Table* table = parsed(bytes);
+        table_select_at(table, nullptr);
+        EXPECT_EQ(table_cursor, table_text(table));  // a null place is the start mark
+        table_close();
+        char* place = nullptr;
+        for (int i = 1; i <= table->rows + 3; i++) {
+            table_select(table);
+            int16_t walked = 0;
+            for (int k = 0; k < i; k++)
+                walked = table_next_row();
+            const char* landed = table_cursor;
+            table_close();
+            table_select_at(table, place);
+            EXPECT_EQ(table_next_row(), walked) << "row " << i;
+            place = table_place();
+            EXPECT_EQ(place, landed) << "row " << i;
+            table_next_field();  // a field read after the place was taken changes nothing
+            table_close();
+        }
+        mem_free(table);
+    }
+    EXPECT_EQ(recorded_out, "");
+}
+
+// -- reading a file again
+
+// A scratch directory, removed with its files when the test is done.
+struct ReopenDir {
+    std::string dir = make_temp_dir();
+    std::string name = dir + "/t.csv";
+    ReopenDir() = default;
+    ReopenDir(const ReopenDir&) = delete;
+    ReopenDir& operator=(const ReopenDir&) = delete;
+    ~ReopenDir() { std::filesystem::remove_all(dir); }
+};
+
+class Reopen : public Cursor {
+  protected:
+    void TearDown() override
+    {
+        table_reopen_end();
+        Cursor::TearDown();
+    }
+    ReopenDir files;
+};
+
+TEST_F(Reopen, TheSameBytesSelectTheKeptParseAtThePlaceOtherBytesParseAgain)
+{
+    write_file(files.name, "a,b\r\nc,d\r\ne\r\n");
+    ASSERT_EQ(table_reopen(files.name.c_str(), nullptr), 0);
+    Table* kept = table_current;
+    EXPECT_EQ(table_cursor, table_text(kept));
+    EXPECT_EQ(kept->owned, 0);
+    ASSERT_EQ(table_next_row(), 1);
+    char* place = table_place();
+    EXPECT_STREQ(table_next_field(), "a");
+    table_close();
+    EXPECT_TRUE(fake_heap.freed.empty());  // the parse stays with table_reopen
+
+    // Read again, into a block of its own, which gives way to the kept parse.
+    ASSERT_EQ(table_reopen(files.name.c_str(), place), 1);
+    EXPECT_EQ(table_current, kept);
+    EXPECT_EQ(table_cursor, place);
+    EXPECT_EQ(fake_heap.requests, 2);
+    ASSERT_EQ(fake_heap.freed.size(), 1u);
+    EXPECT_NE(fake_heap.freed[0], kept);
+    ASSERT_EQ(table_next_row(), 1);
+    place = table_place();
+    EXPECT_STREQ(table_next_field(), "c");
+    table_close();
+
+    // Bytes of the same length that differ in one place: a new parse, from the start.
+    write_file(files.name, "a,b\r\nc,x\r\ne\r\n");
+    ASSERT_EQ(table_reopen(files.name.c_str(), place), 0);
+    EXPECT_NE(table_current, kept);
+    EXPECT_TRUE(was_freed(kept));
+    EXPECT_EQ(table_cursor, table_text(table_current));
+    table_next_row();
+    table_next_row();
+    table_next_field();
+    EXPECT_STREQ(table_next_field(), "x");
+    table_close();
+
+    fake_heap.freed.clear();
+    table_reopen_end();
+    EXPECT_EQ(fake_heap.freed.size(), 1u);  // the last parse
+    EXPECT_EQ(table_reopen(files.name.c_str(), nullptr), 0);  // nothing kept any more
+    table_close();
+    EXPECT_EQ(recorded_out, "");
+}
+
+// A load that fails drops what was kept: the next load parses again, even when it finds
+// the bytes of before.
+TEST_F(Reopen, AFailedLoadForgetsTheKeptParse)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& name)> fail;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a missing file", [](const std::string& name) { std::remove(name.c_str()); },
+         ": No such file or directory\n"},
+        {"no heap block", [](const std::string&) { fake_heap.refusals = 1; }, ": Out of memory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_restart();
+        keep_going = 1;
+        const std::string bytes = "a\r\nb\r\n";
+        write_file(files.name, bytes);
+        ASSERT_EQ(table_reopen(files.name.c_str(), nullptr), 0);
+        Table* kept = table_current;
+        table_next_row();
+        char* place = table_place();
+        table_close();
+        fake_heap.freed.clear();
+        c.fail(files.name);
+        EXPECT_EQ(table_reopen(files.name.c_str(), place), -1);
+        EXPECT_EQ(recorded_out, "Can't open " + files.name + c.reason);
+        EXPECT_EQ(table_current, &empty_table);
+        EXPECT_TRUE(was_freed(kept));
+        table_close();
+
+        console_restart();  // the recorded error would refuse every further open
+        write_file(files.name, bytes);
+        EXPECT_EQ(table_reopen(files.name.c_str(), place), 0);
+        EXPECT_EQ(table_cursor, table_text(table_current));
+        table_close();
+        table_reopen_end();
+    }
+}
+
+// A parse made with a tail column serves only a load with the same tail column.
+TEST_F(Reopen, TheTailColumnIsPartOfWhatMustBeTheSame)
+{
+    write_file(files.name, "a,b,c\r\n");
+    struct Step {
+        uint16_t tail;
+        int16_t reopened;
+        const char* first;
+    };
+    const Step steps[] = {{0, 0, "a"}, {1, 0, "a,b,c"}, {1, 1, "a,b,c"}, {0, 0, "a"}, {0, 1, "a"}};
+    for (const Step& s : steps) {
+        tail_column = s.tail;
+        EXPECT_EQ(table_reopen(files.name.c_str(), nullptr), s.reopened) << s.tail;
+        EXPECT_EQ(tail_column, 0);
+        table_next_row();
+        EXPECT_STREQ(table_next_field(), s.first) << s.tail;
+        table_close();
+    }
+    EXPECT_EQ(recorded_out, "");
 }
