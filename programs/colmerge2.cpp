@@ -33,7 +33,9 @@ int main(int argc, char** argv)
         table_swap();
         // The same bytes as for row i - 1 keep its parse and cursor: one row on is row
         // i. Otherwise i rows from the start; past the last row the cursor stays put.
-        int16_t steps = table_reopen(args.text[2], place) > 0 ? 1 : i;
+        int16_t steps = i;
+        if (table_reopen(args.text[2], place) > 0)
+            steps = 1;
         for (int16_t k = 0; k < steps && table_next_row(); k++) {
         }
         place = table_place();
