@@ -1,10 +1,9 @@
 // A file platform for whole programs under which one file changes between its opens,
 // as if another program rewrote it while the tool runs. BATCHKIT_REWRITE holds
 // "NAME K1 OTHER1 K2 OTHER2 ...": from the K1-th open of NAME on (counting from 1),
-// OTHER1 is opened in its place, from the K2-th on OTHER2, and so on; an OTHER may be
-// NAME itself. The program still sees NAME in every message, as the open is redirected
-// below file access. Every call goes on to the real file platform, built a second time
-// with its calls renamed real_plat_open and so on.
+// OTHER1 is opened in its place, from the K2-th on (K2 above K1) OTHER2, and so on;
+// an OTHER may be NAME itself. The program still sees NAME in every message, as the
+// open is redirected below file access. Every call goes on to the real file platform.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
