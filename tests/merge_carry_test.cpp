@@ -1,11 +1,15 @@
-// colmerge carries file 2's cursor from row to row, and colmerge2 also keeps the parse
-// of file 2 while the bytes it reads stay the same. A script must see exactly what the
-// plain reading of the rules gives: for row i, file 2 as it is read for that row, then
-// i calls of table_next_row from its start. That reading, built on the parser and the
-// cursor, is the oracle here, for random tables, for colmerge2 reading its own output,
-// and for a file 2 that changes between rows.
+// File 2 carried from row to row. colmerge keeps file 2's cursor where the row before
+// left it, and colmerge2 also keeps the parse of file 2 while the bytes it reads stay
+// the same. A script must see exactly what the plain reading of the rules gives: for
+// row i, file 2 as it is read for that row, then i calls of table_next_row from its
+// start. That reading, built on the parser and the cursor, is the oracle here: for the
+// cursor's saved place, for table_reopen, and for both tools end to end on random
+// tables, on colmerge2 reading its own output and on a file 2 that changes between
+// rows. The heap of this test is a recording one, so that it sees which blocks go back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,22 +20,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
+#include "console/console.h"
 #include "table/cursor.h"
+#include "tests/fakes/failing_heap.h"
+#include "tests/fakes/recording_out.h"
 #include "tests/support/run_program.h"
 
-// A fresh directory, removed with everything in it when the test is done.
+// A fresh directory below the system's temporary directory, removed with all it holds
+// when the test is done, whether it passed or failed. When none can be made the test
+// fails, and the names in it stay below a directory that does not exist.
 struct Scratch {
-    std::string dir = make_temp_dir();
-    Scratch() = default;
+    std::string dir = (std::filesystem::temp_directory_path() / "batchkit-carry-XXXXXX").string();
+    bool made = mkdtemp(dir.data()) != nullptr;
+    Scratch() { EXPECT_TRUE(made) << "no scratch directory"; }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() { std::filesystem::remove_all(dir); }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        if (made)
+            std::filesystem::remove_all(dir, ignored);
+    }
     std::string operator/(const std::string& name) const { return dir + "/" + name; }
 };
 
-// -- the oracle
-
+// A table block parsed from bytes, as the loader leaves it; its caller frees it.
 static Table* parsed(const std::string& bytes)
 {
     Table* table = static_cast<Table*>(plat_heap_alloc(bytes.size() + TABLE_BLOCK_EXTRA));
@@ -39,6 +52,198 @@ static Table* parsed(const std::string& bytes)
     table_parse(table, static_cast<uint16_t>(bytes.size()));
     return table;
 }
+
+static bool was_freed(Table* table)
+{
+    return std::find(fake_heap.freed.begin(), fake_heap.freed.end(), table) != fake_heap.freed.end();
+}
+
+class Carry : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        console_restart();
+        fake_heap_reset();
+        table_current = nullptr;
+        table_cursor = nullptr;
+        parked_table = nullptr;
+        parked_cursor = nullptr;
+    }
+    void TearDown() override
+    {
+        table_reopen_end();
+        fatal_exit = msg_exit_fatal;
+    }
+};
+
+// -- the cursor's saved place
+
+// Tables whose rows the cursor walks in every way: none, one, empty rows, quoted fields
+// at a row's end, a lone LF inside a row, no final line end, data after Ctrl-Z.
+static const char* const walked_tables[] = {
+    "",
+    "\x1a",
+    "\r\n",
+    "a",
+    "a,b\r\n",
+    "\r\n\r\n\r\n",
+    "a,b\r\nc",
+    "\"x,y\",z\r\n\"q\"\r\nw,\"v\"\r\n",
+    "a\nb\r\n\r\nc\n",
+    "\"ab\r\ncd\",e\r\n",
+    "\"\"\r\n,\r\n",
+    "x\r\n\x1ay\r\n",
+};
+
+// One row on from the place where row i - 1 was reached is where i rows from the start
+// land, past the last row too.
+TEST_F(Carry, OneRowOnFromTheSavedPlaceIsTheWalkFromTheStart)
+{
+    for (const char* bytes : walked_tables) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        Table* table = parsed(bytes);
+        table_select_at(table, nullptr);
+        EXPECT_EQ(table_cursor, table_text(table));  // a null place is the start mark
+        table_close();
+        char* place = nullptr;
+        for (int i = 1; i <= table->rows + 3; i++) {
+            table_select(table);
+            int16_t walked = 0;
+            for (int k = 0; k < i; k++)
+                walked = table_next_row();
+            const char* landed = table_cursor;
+            table_close();
+            table_select_at(table, place);
+            EXPECT_EQ(table_next_row(), walked) << "row " << i;
+            place = table_place();
+            EXPECT_EQ(place, landed) << "row " << i;
+            table_next_field();  // a field read after the place was taken changes nothing
+            table_close();
+        }
+        plat_heap_free(table);
+    }
+    EXPECT_EQ(recorded_out, "");
+}
+
+// -- reading a file again
+
+TEST_F(Carry, TheSameBytesSelectTheKeptParseAtThePlaceOtherBytesParseAgain)
+{
+    Scratch files;
+    const std::string name = files / "t.csv";
+    write_file(name, "a,b\r\nc,d\r\ne\r\n");
+    ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
+    Table* kept = table_current;
+    EXPECT_EQ(table_cursor, table_text(kept));
+    EXPECT_EQ(kept->owned, 0);
+    ASSERT_EQ(table_next_row(), 1);
+    char* place = table_place();
+    EXPECT_STREQ(table_next_field(), "a");
+    table_close();
+    EXPECT_TRUE(fake_heap.freed.empty());  // the parse stays with table_reopen
+
+    // Read again, into a block of its own, which gives way to the kept parse.
+    ASSERT_EQ(table_reopen(name.c_str(), place), 1);
+    EXPECT_EQ(table_current, kept);
+    EXPECT_EQ(table_cursor, place);
+    EXPECT_EQ(fake_heap.requests, 2);
+    ASSERT_EQ(fake_heap.freed.size(), 1u);
+    EXPECT_NE(fake_heap.freed[0], kept);
+    ASSERT_EQ(table_next_row(), 1);
+    place = table_place();
+    EXPECT_STREQ(table_next_field(), "c");
+    table_close();
+
+    // Bytes of the same length that differ in one place: a new parse, from the start.
+    write_file(name, "a,b\r\nc,x\r\ne\r\n");
+    ASSERT_EQ(table_reopen(name.c_str(), place), 0);
+    EXPECT_NE(table_current, kept);
+    EXPECT_TRUE(was_freed(kept));
+    EXPECT_EQ(table_cursor, table_text(table_current));
+    table_next_row();
+    table_next_row();
+    table_next_field();
+    EXPECT_STREQ(table_next_field(), "x");
+    table_close();
+
+    fake_heap.freed.clear();
+    table_reopen_end();
+    EXPECT_EQ(fake_heap.freed.size(), 1u);  // the last parse
+    EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);  // nothing kept any more
+    table_close();
+    EXPECT_EQ(recorded_out, "");
+}
+
+// A load that fails drops what was kept: the next load parses again, even when it finds
+// the bytes of before.
+TEST_F(Carry, AFailedLoadForgetsTheKeptParse)
+{
+    Scratch files;
+    const std::string name = files / "t.csv";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> fail;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a missing file", [](const std::string& file) { std::remove(file.c_str()); },
+         ": No such file or directory\n"},
+        {"no heap block", [](const std::string&) { fake_heap.refusals = 1; }, ": Out of memory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_restart();
+        keep_going = 1;
+        const std::string bytes = "a\r\nb\r\n";
+        write_file(name, bytes);
+        ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
+        Table* kept = table_current;
+        table_next_row();
+        char* place = table_place();
+        table_close();
+        fake_heap.freed.clear();
+        c.fail(name);
+        EXPECT_EQ(table_reopen(name.c_str(), place), -1);
+        EXPECT_EQ(recorded_out, "Can't open " + name + c.reason);
+        EXPECT_EQ(table_current, &empty_table);
+        EXPECT_TRUE(was_freed(kept));
+        table_close();
+
+        console_restart();  // the recorded error would refuse every further open
+        write_file(name, bytes);
+        EXPECT_EQ(table_reopen(name.c_str(), place), 0);
+        EXPECT_EQ(table_cursor, table_text(table_current));
+        table_close();
+        table_reopen_end();
+    }
+}
+
+// A parse made with a tail column serves only a load with the same tail column.
+TEST_F(Carry, TheTailColumnIsPartOfWhatMustBeTheSame)
+{
+    Scratch files;
+    const std::string name = files / "t.csv";
+    write_file(name, "a,b,c\r\n");
+    struct Step {
+        uint16_t tail;
+        int16_t reopened;
+        const char* first;
+    };
+    const Step steps[] = {{0, 0, "a"}, {1, 0, "a,b,c"}, {1, 1, "a,b,c"}, {0, 0, "a"}, {0, 1, "a"}};
+    for (const Step& s : steps) {
+        tail_column = s.tail;
+        EXPECT_EQ(table_reopen(name.c_str(), nullptr), s.reopened) << s.tail;
+        EXPECT_EQ(tail_column, 0);
+        table_next_row();
+        EXPECT_STREQ(table_next_field(), s.first) << s.tail;
+        table_close();
+    }
+    EXPECT_EQ(recorded_out, "");
+}
+
+// -- the tools end to end, against the oracle
+
+class MergeOracle : public Carry {};
 
 // Field 2 of every row of file 1.
 static std::vector<std::string> second_fields(const std::string& bytes)
@@ -134,7 +339,7 @@ static std::string random_table(std::mt19937& rng, int rows)
     return text;
 }
 
-TEST(MergeOracle, BothToolsOnRandomTables)
+TEST_F(MergeOracle, BothToolsOnRandomTables)
 {
     std::mt19937 rng(13);
     // Row counts of file 1 and file 2: none, one, equal, file 2 shorter and longer.
@@ -170,7 +375,7 @@ static std::string written_so_far(const std::string& handed)
     return handed.substr(0, (handed.size() - 1) / 2048 * 2048);
 }
 
-TEST(MergeOracle, Colmerge2ReadsItsOutputAsWrittenSoFar)
+TEST_F(MergeOracle, Colmerge2ReadsItsOutputAsWrittenSoFar)
 {
     // Rows of several widths, so that pieces end at every kind of place: among them
     // field 2 of a row or its comma as the last byte of a piece.
@@ -200,7 +405,7 @@ TEST(MergeOracle, Colmerge2ReadsItsOutputAsWrittenSoFar)
 
 // -- colmerge2 with a file 2 that changes between rows
 
-TEST(MergeOracle, Colmerge2SeesFile2ChangeBetweenRows)
+TEST_F(MergeOracle, Colmerge2SeesFile2ChangeBetweenRows)
 {
     std::string f1;
     for (int k = 1; k <= 12; k++)
@@ -267,7 +472,7 @@ TEST(MergeOracle, Colmerge2SeesFile2ChangeBetweenRows)
 
 // A file 2 that is gone from a later row on is reported in that row, after the rows
 // read from the same bytes before; the output keeps the whole pieces written by then.
-TEST(MergeOracle, Colmerge2ReportsAFile2GoneInALaterRow)
+TEST_F(MergeOracle, Colmerge2ReportsAFile2GoneInALaterRow)
 {
     std::string f1, f2;
     for (int k = 1; k <= 400; k++) {
