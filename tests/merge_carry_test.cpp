@@ -22,9 +22,8 @@
 
 #include "console/console.h"
 #include "table/cursor.h"
-#include "tests/fakes/failing_heap.h"
-#include "tests/fakes/recording_out.h"
 #include "tests/support/run_program.h"
+#include "tests/support/table_state.h"
 
 // A fresh directory below the system's temporary directory, removed with all it holds
 // when the test is done, whether it passed or failed. When none can be made the test
@@ -44,31 +43,9 @@ struct Scratch {
     std::string operator/(const std::string& name) const { return dir + "/" + name; }
 };
 
-// A table block parsed from bytes, as the loader leaves it; its caller frees it.
-static Table* parsed(const std::string& bytes)
-{
-    Table* table = static_cast<Table*>(plat_heap_alloc(bytes.size() + TABLE_BLOCK_EXTRA));
-    std::memcpy(table_text(table) + 2, bytes.data(), bytes.size());
-    table_parse(table, static_cast<uint16_t>(bytes.size()));
-    return table;
-}
-
-static bool was_freed(Table* table)
-{
-    return std::find(fake_heap.freed.begin(), fake_heap.freed.end(), table) != fake_heap.freed.end();
-}
-
 class Carry : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        console_restart();
-        fake_heap_reset();
-        table_current = nullptr;
-        table_cursor = nullptr;
-        parked_table = nullptr;
-        parked_cursor = nullptr;
-    }
+    void SetUp() override { table_state_restart(); }
     void TearDown() override
     {
         table_reopen_end();
