@@ -30,9 +30,11 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # Pairs of table files of exactly 65516 bytes, the largest the tools take, in three
-# row widths: a row count that grows is what colmerge's walk over file 2 pays for.
-# Both files of a pair have the same number of rows, so that paste gives as many
-# lines as colmerge; the last row's first field is padded to the exact size.
+# row widths. Both files of a pair have the same number of rows, so that paste gives
+# as many lines as colmerge; the last row's first field is padded to the exact size.
+# Then, for how the merge tools grow with the row count, files of three short row
+# shapes (empty rows, rows of one character, rows a,b,c) with 100, 1000 and 5000 rows
+# and with as many as fit in 65516 bytes, padded to that size.
 python3 - <<'PY'
 import itertools
 shapes = {
@@ -55,13 +57,30 @@ for name, rows in shapes.items():
         text = "".join(lines)
         assert len(text) == 65516
         open(f"{name}_{side}.csv", "w", newline="").write(text)
+letters = "abcdefghijklmnopqrstuvwxyz"
+growth = {
+    "empty": lambda i: "",
+    "char": lambda i: letters[i % 26],
+    "abc": lambda i: letters[i % 26] + "," + letters[(i + 7) % 26] + ",c",
+}
+for name, row in growth.items():
+    largest = 65516 // (len(row(0)) + 2)
+    for count in (100, 1000, 5000, largest):
+        rows = [row(i) for i in range(count)]
+        if count == largest:
+            rows[-1] = "p" * (65516 - largest * (len(row(0)) + 2)) + rows[-1]
+        text = "".join(r + "\r\n" for r in rows)
+        assert count != largest or len(text) == 65516
+        open(f"{name}_{count}.csv", "w", newline="").write(text)
 PY
 printf '(17+5)*3-2^4/2\n' >expression.bc
 
 if [ "${QUICK:-0}" = 1 ]; then runs=(--warmup 3 --min-runs 10); else runs=(--warmup 20 --min-runs 200); fi
 
-# compare LABEL CHECK NAME COMMAND [NAME COMMAND]...: the first command is batchkit's.
-# CHECK tells whether the results agree; its text goes on the line as it is.
+# compare LABEL CHECK NAME COMMAND [NAME COMMAND]...: the first command is batchkit's,
+# or the first $ours commands. CHECK tells whether the results agree; its text goes on
+# the line as it is.
+ours=1
 compare() {
   local label=$1 check=$2
   shift 2
@@ -74,13 +93,15 @@ compare() {
     cat hyperfine.log >&2
     exit 1
   fi
-  python3 - "$label" "$check" <<'PY'
+  python3 - "$label" "$check" "$ours" <<'PY'
 import json, sys
 results = json.load(open("run.json"))["results"]
-ours, others = results[0], results[1:]
+count = int(sys.argv[3])
+ours, others = results[:count], results[count:]
 best = min(r["median"] for r in others)
 times = " | ".join(f"{r['command']} {r['median'] * 1e3:.3f} ms" for r in results)
-print(f"{sys.argv[1]:<26} {times} | ratio {ours['median'] / best:.2f} | {sys.argv[2]}")
+ratios = ", ".join(f"{r['median'] / best:.2f}" for r in ours)
+print(f"{sys.argv[1]:<26} {times} | ratio {ratios} | {sys.argv[2]}")
 PY
 }
 
@@ -106,16 +127,32 @@ for shape in short medium long; do
     colmerge "$bin/colmerge $a $b /dev/null" paste+cut "bash -c '$pipeline'"
 done
 
-# colmerge2 reads and parses file 2 again for every row of file 1: not a tool to pick
-# for speed, shown for its cost against the same pipeline.
-a=long_a.csv b=long_b.csv
-"$bin/colmerge2" "$a" "$b" colmerge2.csv
-bash -c "paste -d, <(cut -d, -f2 $a) <(cut -d, -f1 $b)" >paste.csv
-runs_saved=("${runs[@]}")
-runs=(--warmup 3 --min-runs 20)
-compare "colmerge2 long ($(grep -c $'\r$' "$a") rows)" "$(same colmerge2.csv paste.csv)" \
-  colmerge2 "$bin/colmerge2 $a $b /dev/null" paste+cut "bash -c 'paste -d, <(cut -d, -f2 $a) <(cut -d, -f1 $b)'"
-runs=("${runs_saved[@]}")
+# The merge tools as the row count grows, file 1 = file 2, both side by side with the
+# pipeline in one hyperfine run. colmerge2 still opens and reads file 2 for every row
+# of file 1. The results are checked against awk, which splits a line without a comma
+# as colmerge does; cut passes such a line whole, so paste+cut differs for the rows
+# of one character.
+for shape in empty char abc; do
+  for file in $(ls ${shape}_*.csv | sort -t_ -k2 -n); do
+    rows=$(grep -c $'\r$' "$file")
+    pipeline="paste -d, <(cut -d, -f2 $file) <(cut -d, -f1 $file)"
+    "$bin/colmerge" "$file" "$file" colmerge.csv
+    "$bin/colmerge2" "$file" "$file" colmerge2.csv
+    bash -c "$pipeline" >paste.csv
+    tr -d '\r' <"$file" | awk -F, '{print $2 "," $1}' >awk.csv
+    if cmp -s colmerge.csv colmerge2.csv; then both="colmerge2 the same bytes"; else both="COLMERGE2 DIFFERS"; fi
+    check="$(same colmerge.csv awk.csv) (awk), $both, paste+cut $(same colmerge.csv paste.csv | tr A-Z a-z)"
+    runs_saved=("${runs[@]}")
+    [ "$rows" -lt 5000 ] || runs=(--warmup 3 --min-runs 20)
+    [ "${QUICK:-0}" = 1 ] && runs=(--warmup 1 --min-runs 5)
+    ours=2
+    compare "merge $shape ($rows rows)" "$check" \
+      colmerge "$bin/colmerge $file $file /dev/null" colmerge2 "$bin/colmerge2 $file $file /dev/null" \
+      paste+cut "bash -c '$pipeline'"
+    ours=1
+    runs=("${runs_saved[@]}")
+  done
+done
 
 "$bin/cellpick" short_a.csv >cellpick.txt
 awk -F, 'NR == 3 {print $2; exit}' short_a.csv >awk.txt

@@ -1,8 +1,6 @@
 // colmerge: writes, row by row, column 2 of table file 1 beside column 1 of table
 // file 2. Both inputs are loaded, and their files closed, before the output is
-// created; file 2 stays loaded and is walked from its start again for every row.
-#include <cstdint>
-
+// created; file 2 stays loaded, and its cursor goes on from row to row.
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/frame.h"
@@ -26,16 +24,15 @@ int main(int argc, char** argv)
     table_open(args.text[1]);
     Table* second = table_load(args.text[2]);
     out_open(args.text[3]);
-    int16_t i = 0;
+    char* place = nullptr;  // where file 2's cursor reached the row before; null: its start
     while (table_next_row()) {
-        i++;
         table_next_field();
         out_field(table_next_field());
         table_swap();
-        table_select(second);
-        // Past its last row the cursor stays put, so the walk may stop there.
-        for (int16_t k = 0; k < i && table_next_row(); k++) {
-        }
+        table_select_at(second, place);
+        // One row on from row i - 1 is row i; past the last row the cursor stays put.
+        table_next_row();
+        place = table_place();
         out_field(table_next_field());
         out_end_row();
         table_close();

@@ -37,6 +37,19 @@ Table* table_select(Table* table)
     return table;
 }
 
+Table* table_select_at(Table* table, char* place)
+{
+    table_select(table);
+    if (place != nullptr)
+        table_cursor = place;
+    return table;
+}
+
+char* table_place()
+{
+    return table_cursor;
+}
+
 int16_t table_open(const char* name)
 {
     Table* table = table_load(name);

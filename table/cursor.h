@@ -19,6 +19,11 @@ extern char* parked_cursor;
 
 // Makes table (empty_table for null) current with the cursor on its start mark.
 Table* table_select(Table* table);
+// Makes table current as table_select does, with the cursor on place: a place that
+// table_place gave while the same table was current. A null place is the start mark.
+Table* table_select_at(Table* table, char* place);
+// Where the cursor stands, for a later table_select_at of the same table.
+char* table_place();
 // Loads name and makes it current and owned; -1 when the load failed, leaving
 // empty_table current.
 int16_t table_open(const char* name);
@@ -31,3 +36,13 @@ int16_t table_next_row();
 char* table_next_field();
 // Exchanges the current table and cursor with the parked ones.
 void table_swap();
+
+// For a file read again and again while its bytes mostly stay the same: loads name as
+// table_open does, with every step and message of table_load, but when the bytes read
+// are those of the previous table_reopen, the parse made of them then is selected again
+// with the cursor on place, a place in it that table_place gave; returns 1. Otherwise
+// the new parse is selected with the cursor on its start mark: 0; -1 when the load
+// failed, leaving empty_table current. The parse stays with this module, not with the
+// cursor: table_close leaves it, and table_reopen_end frees it.
+int16_t table_reopen(const char* name, char* place);
+void table_reopen_end();

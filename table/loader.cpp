@@ -328,7 +328,19 @@ uint16_t table_parse(Table* table, uint16_t size)
     return s.widest;
 }
 
+static Table* read_and_parse(Table* block, int16_t handle, uint16_t length)
+{
+    // The text ends at the bytes that the read filled, even when it fell short.
+    table_parse(block, file_read(handle, table_text(block) + 2, length));
+    return block;
+}
+
 Table* table_load(const char* name)
+{
+    return table_load_with(name, read_and_parse);
+}
+
+Table* table_load_with(const char* name, TableFill fill)
 {
     int16_t handle = file_open(name, FILE_MODE_READ);
     if (handle < 0) {
@@ -345,9 +357,7 @@ Table* table_load(const char* name)
         if (table == nullptr) {
             msg_error(MSG_FAILURE, "Can't open", name, "Out of memory");
         } else {
-            // The text ends at the bytes that the read filled, even when it fell short.
-            uint16_t got = file_read(handle, table_text(table) + 2, static_cast<uint16_t>(length));
-            table_parse(table, got);
+            table = fill(table, handle, static_cast<uint16_t>(length));
         }
     }
     file_close(handle);

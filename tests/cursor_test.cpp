@@ -9,35 +9,12 @@
 #include "console/console.h"
 #include "table/alloc.h"
 #include "table/cursor.h"
-#include "tests/fakes/failing_heap.h"
-#include "tests/fakes/recording_out.h"
 #include "tests/support/run_program.h"
-
-// A table block parsed from bytes, as the loader leaves it.
-static Table* parsed(const std::string& bytes)
-{
-    Table* table = static_cast<Table*>(plat_heap_alloc(bytes.size() + TABLE_BLOCK_EXTRA));
-    std::memcpy(table_text(table) + 2, bytes.data(), bytes.size());
-    table_parse(table, static_cast<uint16_t>(bytes.size()));
-    return table;
-}
-
-static bool was_freed(Table* table)
-{
-    return std::find(fake_heap.freed.begin(), fake_heap.freed.end(), table) != fake_heap.freed.end();
-}
+#include "tests/support/table_state.h"
 
 class Cursor : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        console_restart();
-        fake_heap_reset();
-        table_current = nullptr;
-        table_cursor = nullptr;
-        parked_table = nullptr;
-        parked_cursor = nullptr;
-    }
+    void SetUp() override { table_state_restart(); }
     void TearDown() override { fatal_exit = msg_exit_fatal; }
 };
 

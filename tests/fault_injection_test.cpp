@@ -508,14 +508,18 @@ TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
         const std::string& row = rows[static_cast<size_t>(k) - 1];
         std::string given = joined({rows.begin(), rows.begin() + (k - 1)}) + row.substr(0, row.find(','));
         std::string kept = given.substr(0, given.size() / 2048 * 2048);
-        // Heap request 1 is file 1, 2 the writer's buffer, 2 + k file 2 in row k;
-        // read 1 is file 1, 1 + k file 2 in row k.
+        // Heap request 1 is file 1, 2 the writer's buffer, 2 + k file 2 in row k; so
+        // are opens (2 the output). Read, length and close 1 are file 1, 1 + k file 2
+        // in row k. From row 2 on, file 2 has the bytes of the row before.
         struct Fault {
             std::string fault;
             std::string out;
         };
         for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
-                               Fault{"read " + std::to_string(1 + k) + " 5", "Error05\n"}}) {
+                               Fault{"open " + std::to_string(2 + k) + " 5", "Can't open f2: Error05\n"},
+                               Fault{"length " + std::to_string(1 + k) + " 5", "Error05\n"},
+                               Fault{"read " + std::to_string(1 + k) + " 5", "Error05\n"},
+                               Fault{"close " + std::to_string(1 + k) + " 5", "Error05\n"}}) {
             SCOPED_TRACE("row " + std::to_string(k) + ", " + f.fault);
             ScratchDir scratch;
             const std::string& dir = directory_with(scratch, large_inputs);

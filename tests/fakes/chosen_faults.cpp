@@ -12,12 +12,7 @@
 
 #include "platform/file.h"
 #include "platform/heap.h"
-
-int16_t real_plat_open(const char* name, int mode, int permission);
-int32_t real_plat_read(int16_t handle, void* buffer, uint16_t count);
-int32_t real_plat_write(int16_t handle, const void* buffer, uint16_t count);
-int32_t real_plat_close(int16_t handle);
-int64_t real_plat_length(int16_t handle);
+#include "tests/fakes/real_file.h"
 
 namespace {
 enum Kind { OPEN, READ, WRITE, CLOSE, LENGTH, HEAP, KINDS };

@@ -1,0 +1,65 @@
+// colmerge2 reads file 2 afresh for every row of file 1 and mostly finds the bytes it
+// read for the row before. Then the parse of those bytes serves again, and the cursor
+// goes on from where it stood, instead of a new parse and a walk from the start. A
+// file of its own, so that only the tool that reads a file again carries the copies
+// of the bytes.
+#include <cstring>
+#include <utility>
+
+#include "platform/heap.h"
+#include "table/cursor.h"
+#include "table/file_access.h"
+
+// The bytes as read, before a parse changed them: those of the kept parse, and room
+// for the next read. The two change places when a read brings other bytes. The kernel
+// copies a read of many pages faster into a buffer aligned like these than into the
+// table block, whose text stands 8 bytes past a 16-byte boundary.
+alignas(64) static char bytes_one[TABLE_LARGEST_FILE];
+alignas(64) static char bytes_two[TABLE_LARGEST_FILE];
+
+static Table* kept_table = nullptr;  // the parse of kept_bytes, owned here; null: none
+static char* kept_bytes = bytes_one;
+static uint16_t kept_size = 0;
+static uint16_t kept_tail = 0;  // the tail_column it was parsed with
+static char* fresh_bytes = bytes_two;
+static bool kept_again = false;  // the last load found the kept bytes once more
+
+// The last step of the load: the kept parse in place of the block when the bytes read
+// are the same, else the bytes parsed in the block, which is kept from then on.
+static Table* read_or_keep(Table* block, int16_t handle, uint16_t length)
+{
+    uint16_t size = file_read(handle, fresh_bytes, length);
+    if (kept_table != nullptr && size == kept_size && tail_column == kept_tail &&
+        std::memcmp(fresh_bytes, kept_bytes, size) == 0) {
+        plat_heap_free(block);
+        kept_again = true;
+        return kept_table;
+    }
+    std::memcpy(table_text(block) + 2, fresh_bytes, size);
+    std::swap(kept_bytes, fresh_bytes);
+    kept_size = size;
+    kept_tail = tail_column;
+    table_parse(block, size);
+    plat_heap_free(kept_table);
+    kept_table = block;
+    return block;
+}
+
+int16_t table_reopen(const char* name, char* place)
+{
+    kept_again = false;
+    Table* table = table_load_with(name, read_or_keep);
+    if (table == nullptr)
+        table_reopen_end();  // what was kept no longer stands for the file
+    table_select_at(table, kept_again ? place : nullptr);
+    if (table == nullptr)
+        return -1;
+    return kept_again ? 1 : 0;
+}
+
+void table_reopen_end()
+{
+    plat_heap_free(kept_table);
+    kept_table = nullptr;
+    kept_size = 0;
+}
