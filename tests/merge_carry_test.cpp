@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -25,21 +23,12 @@
 #include "tests/support/run_program.h"
 #include "tests/support/table_state.h"
 
-// A fresh directory below the system's temporary directory, removed with all it holds
-// when the test is done, whether it passed or failed. When none can be made the test
-// fails, and the names in it stay below a directory that does not exist.
+// A scratch directory (removed with all it holds when the test is done, whether it
+// passed or failed) and the paths of the names in it.
 struct Scratch {
-    std::string dir = (std::filesystem::temp_directory_path() / "batchkit-carry-XXXXXX").string();
-    bool made = mkdtemp(dir.data()) != nullptr;
-    Scratch() { EXPECT_TRUE(made) << "no scratch directory"; }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch()
-    {
-        std::error_code ignored;
-        if (made)
-            std::filesystem::remove_all(dir, ignored);
-    }
+    ScratchDir made;
+    const std::string& dir = made.path;
+    Scratch() { EXPECT_FALSE(dir.empty()) << "no scratch directory"; }
     std::string operator/(const std::string& name) const { return dir + "/" + name; }
 };
 
