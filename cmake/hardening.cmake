@@ -3,9 +3,11 @@
 # flags to these; they do not replace them.
 #
 # Compiled: -fstack-protector-strong (a canary in every function with a buffer),
-# -fcf-protection (x86 branch and return tracking, where the target has it) and, in
-# the optimised configurations, -D_FORTIFY_SOURCE=2 (bounds-checked C library calls;
-# glibc needs optimisation for it, and the sanitizers check every access themselves).
+# -fcf-protection (x86 branch and return tracking, where the target has it; the linker
+# marks a program for it only if every object linked in is marked, which the C
+# library's start files of Debian 12 are not) and, in the optimised configurations,
+# -D_FORTIFY_SOURCE=2 (bounds-checked C library calls; glibc needs optimisation for
+# it, and the sanitizers check every access themselves).
 # On ELF systems everything is position-independent and the programs are linked with
 # full RELRO: relocations read-only, every symbol bound at start.
 #
