@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built build directory and checks
-# that it holds the ten programs in usr/bin and the eleven manual pages, and that its
-# control fields name the package, its maintainer and computed dependencies.
+# that it holds the ten programs in usr/bin, the eleven manual pages compressed, the
+# copyright file and a changelog of the package's version; that its control fields
+# name the package, its maintainer and computed dependencies; that the programs are
+# PIE with full RELRO; and that lintian reports no error and no warning.
 #   packaging/check-deb.sh BUILD_DIR
 set -euo pipefail
 
@@ -37,11 +39,12 @@ for program in "${programs[@]}"; do
   # A line of dpkg-deb --contents: mode owner size date time path.
   grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program\$" <<<"$contents" ||
     fail "no executable usr/bin/$program"
-  grep -Eq " \./usr/share/man/man1/$program\.1(\.gz)?\$" <<<"$contents" ||
-    fail "no page usr/share/man/man1/$program.1"
+  grep -Eq " \./usr/share/man/man1/$program\.1\.gz\$" <<<"$contents" ||
+    fail "no page usr/share/man/man1/$program.1.gz"
 done
-grep -Eq " \./usr/share/man/man7/batchkit\.7(\.gz)?\$" <<<"$contents" ||
-  fail "no page usr/share/man/man7/batchkit.7"
+for file in man/man5/batchkit.5.gz doc/batchkit/copyright doc/batchkit/changelog.Debian.gz; do
+  grep -Eq " \./usr/share/$file\$" <<<"$contents" || fail "no usr/share/$file"
+done
 
 extra=$(grep -E ' \./usr/bin/.' <<<"$contents" | grep -Ev " \./usr/bin/($(
   IFS='|'
@@ -51,7 +54,9 @@ extra=$(grep -E ' \./usr/bin/.' <<<"$contents" | grep -Ev " \./usr/bin/($(
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == batchkit ]] || fail "Package is '$(field Package)'"
-[[ $(field Maintainer) == *batchkit* ]] || fail "Maintainer is '$(field Maintainer)'"
+maintainer=$(sed -n 's/^BATCHKIT_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[[ $(field Maintainer) == "$maintainer" ]] ||
+  fail "Maintainer is '$(field Maintainer)', BATCHKIT_MAINTAINER '$maintainer'"
 [[ $(field Section) == utils ]] || fail "Section is '$(field Section)'"
 [[ -n $(field Version) ]] || fail "no Version"
 [[ -n $(field Description) ]] || fail "no Description"
@@ -63,7 +68,30 @@ else
   [[ -z $(field Depends) ]] || fail "static programs, yet Depends is '$(field Depends)'"
 fi
 
+
+unpacked=$out/unpacked
+dpkg-deb --extract "$deb" "$unpacked"
+gzip -dc "$unpacked/usr/share/doc/batchkit/changelog.Debian.gz" >"$out/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
+[[ $changelog_version == "$(field Version)" ]] ||
+  fail "the changelog's latest version is '$changelog_version', the package's '$(field Version)'"
+
+# Position-independent, with full RELRO: an ELF file of the DYN type with a GNU_RELRO
+# segment and immediate binding.
+for program in "${programs[@]}"; do
+  elf=$build/bin/$program
+  readelf -hW "$elf" | grep -Eq 'Type: +DYN' || fail "$program is no PIE"
+  readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+  readelf -dW "$elf" | grep -Eq 'FLAGS_1.*\bNOW\b' || fail "$program does not bind at start (no BIND_NOW)"
+done
+
+# lintian: informational and pedantic tags may stay; errors and warnings may not.
+if ! lintian --fail-on error,warning "$deb" >"$out.lintian" 2>&1; then
+  grep -v '^running with root privileges' "$out.lintian" >&2
+  fail "lintian reports errors or warnings"
+fi
+
 if ((status == 0)); then
-  echo "$(basename "$deb"): ten programs, eleven pages, depends on '$(field Depends)'"
+  echo "$(basename "$deb"): ten programs (PIE, full RELRO), eleven pages, depends on '$(field Depends)', lintian clean"
 fi
 exit "$status"

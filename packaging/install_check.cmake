@@ -1,7 +1,8 @@
 # Installs a build into a scratch prefix and checks the tree:
 #   cmake -DBUILD=dir -DPREFIX=dir -DPROGRAMS=a,b,... -DMAN_DIR=dir -P install_check.cmake
 # PREFIX/bin must hold exactly the programs, each executable and with its page;
-# PREFIX/share/man/manN exactly the pages of MAN_DIR.
+# PREFIX/share/man/manN exactly the pages of MAN_DIR, uncompressed; and
+# PREFIX/share/doc/batchkit the licence.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -44,6 +45,10 @@ endforeach()
 list(SORT expected_pages)
 if(NOT installed_pages STREQUAL expected_pages)
   string(APPEND problems "share/man holds [${installed_pages}], expected [${expected_pages}]\n")
+endif()
+
+if(NOT EXISTS ${PREFIX}/share/doc/batchkit/LICENSE)
+  string(APPEND problems "no share/doc/batchkit/LICENSE\n")
 endif()
 
 if(NOT problems STREQUAL "")

@@ -7,9 +7,12 @@
 #include "progress/bar.h"
 #include "tests/fakes/recording_out.h"
 
-static std::string cells(int done, int open)
+// Returned const, so that "text" + cells(...) copies: GCC 12 at -O2 wrongly reports
+// -Wrestrict when a C string is inserted before a temporary string.
+static const std::string cells(int done, int open)
 {
-    return std::string(static_cast<size_t>(done), 'o') + std::string(static_cast<size_t>(open), '.');
+    std::string bytes(static_cast<size_t>(done), 'o');
+    return bytes.append(static_cast<size_t>(open), '.');
 }
 
 static std::string blank(int columns)

@@ -418,7 +418,8 @@ TEST(ColumnMerge, MergesTheLargestInputs)
 {
     auto rows1 = largest([](int k) { return std::vector<std::string>{"a", std::to_string(k), "c"}; });
     auto rows2 = largest([](int k) {
-        return std::vector<std::string>{"x" + std::to_string(k * 7), "yyyyyyyy"};
+        const std::string n = std::to_string(k * 7);
+        return std::vector<std::string>{"x" + n, "yyyyyyyy"};
     });
     std::string f1 = table_of(rows1), f2 = table_of(rows2);
     ASSERT_EQ(f1.size(), 65516u);

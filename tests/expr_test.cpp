@@ -57,7 +57,9 @@ struct Case {
     Report report;
 };
 
-static std::string repeat(size_t count, char c)
+// Returned const, so that "text" + repeat(...) copies: GCC 12 at -O2 wrongly reports
+// -Wrestrict when a C string is inserted before a temporary string.
+static const std::string repeat(size_t count, char c)
 {
     return std::string(count, c);
 }

@@ -428,16 +428,20 @@ static const int LARGE_ROWS = 1000;
 static std::string large_input()
 {
     std::string text;
-    for (int k = 1; k <= LARGE_ROWS; k++)
-        text += "a" + std::to_string(k) + ",b" + std::to_string(k) + ",c\r\n";
+    for (int k = 1; k <= LARGE_ROWS; k++) {
+        const std::string n = std::to_string(k);
+        text += "a" + n + ",b" + n + ",c\r\n";
+    }
     return text;
 }
 
 static std::string large_file2()
 {
     std::string text;
-    for (int k = 1; k <= LARGE_ROWS; k++)
-        text += "x" + std::to_string(k) + "\r\n";
+    for (int k = 1; k <= LARGE_ROWS; k++) {
+        const std::string n = std::to_string(k);
+        text += "x" + n + "\r\n";
+    }
     return text;
 }
 

@@ -54,7 +54,8 @@ TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
     };
     int n = 0;
     for (const Case& c : cases) {
-        std::string name = path(("f" + std::to_string(n++)).c_str());
+        const std::string number = std::to_string(n++);
+        std::string name = path(("f" + number).c_str());
         if (c.exists)
             write_file(name, "old");
         recorded_out.clear();

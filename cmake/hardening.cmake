@@ -1,0 +1,54 @@
+# Hardening, in one place: what every object is compiled with, and how a program is
+# linked. Later build options (link-time optimisation, another C library) add their
+# flags to these; they do not replace them.
+#
+# Compiled: -fstack-protector-strong (a canary in every function with a buffer),
+# -fcf-protection (x86 branch and return tracking, where the target has it; the linker
+# marks a program for it only if every object linked in is marked, which the C
+# library's start files of Debian 12 are not) and, in the optimised configurations,
+# -D_FORTIFY_SOURCE=2 (bounds-checked C library calls; glibc needs optimisation for
+# it, and the sanitizers check every access themselves).
+# On ELF systems everything is position-independent and the programs are linked with
+# full RELRO: relocations read-only, every symbol bound at start.
+#
+# A static program is static-PIE: its load address is random like any PIE's, yet it
+# still needs no dynamic loader, which is what makes static programs start fast.
+include(CheckCXXCompilerFlag)
+
+foreach(flag -fstack-protector-strong -fcf-protection)
+  string(MAKE_C_IDENTIFIER "BATCHKIT_HAS${flag}" has_flag)
+  check_cxx_compiler_flag(${flag} ${has_flag})
+  if(${has_flag})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+if(NOT BATCHKIT_SANITIZE)
+  add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+endif()
+
+set(BATCHKIT_ELF FALSE)
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  set(BATCHKIT_ELF TRUE)
+  add_compile_options(-fPIE)
+endif()
+
+# The sanitizers need their dynamic runtime.
+set(BATCHKIT_STATIC_PROGRAMS FALSE)
+if(BATCHKIT_STATIC AND NOT BATCHKIT_SANITIZE)
+  set(BATCHKIT_STATIC_PROGRAMS TRUE)
+endif()
+
+# batchkit_link_program(NAME): links program NAME, statically if BATCHKIT_STATIC_PROGRAMS,
+# and on ELF as a PIE with full RELRO.
+function(batchkit_link_program name)
+  if(BATCHKIT_ELF)
+    if(BATCHKIT_STATIC_PROGRAMS)
+      target_link_options(${name} PRIVATE -static-pie)
+    else()
+      target_link_options(${name} PRIVATE -pie)
+    endif()
+    target_link_options(${name} PRIVATE -Wl,-z,relro,-z,now)
+  elseif(BATCHKIT_STATIC_PROGRAMS)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+endfunction()

@@ -1,0 +1,70 @@
+# Run by CPack on the installed tree before it becomes the .deb: turns it into what
+# Debian expects of a package.
+# - The manual pages are compressed with gzip -9n (no name, no time stamp).
+# - /usr/share/doc/batchkit/copyright: the licence in Debian's machine-readable form,
+#   made from LICENSE, which it replaces.
+# - /usr/share/doc/batchkit/changelog.Debian.gz, made from CHANGELOG.md.
+# - The programs without the .comment section.
+# - With static programs, the lintian override that says why they are static.
+cmake_minimum_required(VERSION 3.25)
+
+set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+set(doc ${root}/share/doc/${CPACK_PACKAGE_NAME})
+set(source ${CPACK_BATCHKIT_SOURCE_DIR})
+
+function(gzip_file path)
+  execute_process(COMMAND gzip -9nf ${path} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip -9n ${path} failed")
+  endif()
+endfunction()
+
+file(GLOB pages ${root}/share/man/man*/*)
+foreach(page IN LISTS pages)
+  gzip_file(${page})
+endforeach()
+
+# copyright: "Copyright (c) YEAR HOLDER" of LICENSE, and its text from "Permission"
+# on, each line indented by one space and an empty line written as " .".
+file(READ ${source}/LICENSE licence)
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n.*\n(Permission .*)$")
+  message(FATAL_ERROR "LICENSE: no copyright line and permission text found")
+endif()
+set(holder ${CMAKE_MATCH_1})
+string(STRIP "${CMAKE_MATCH_2}" text)
+string(REPLACE "\n\n" "\n.\n" text "${text}")
+string(REPLACE "\n" "\n " text "${text}")
+file(WRITE ${doc}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: ${CPACK_PACKAGE_NAME}\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: ${holder}\n"
+  "License: Expat\n"
+  " ${text}\n")
+file(REMOVE ${doc}/LICENSE)
+
+include(${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
+debian_changelog(${source}/CHANGELOG.md ${doc}/changelog.Debian)
+gzip_file(${doc}/changelog.Debian)
+
+# The stripped programs lose the compiler's notes too, as dh_strip would do.
+file(GLOB programs ${root}/bin/*)
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ${CPACK_BATCHKIT_STRIP} --remove-section=.comment ${program}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "strip --remove-section=.comment ${program} failed")
+  endif()
+endforeach()
+
+# lintian takes a static-PIE program, an ELF file of the PIE type that names no
+# library, for a shared library that fails to name its own.
+if(CPACK_BATCHKIT_STATIC)
+  file(WRITE ${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}
+    "# Static on purpose: a program without a dynamic loader and without libraries to\n"
+    "# map starts in about a third of the time of the same program linked dynamically,\n"
+    "# and scripts start these programs many times. They are static-PIE executables,\n"
+    "# not shared libraries; they need no library at all.\n"
+    "${CPACK_PACKAGE_NAME}: shared-library-lacks-prerequisites [usr/bin/*]\n")
+endif()
