@@ -233,7 +233,8 @@ TEST_F(Bar, ClearWithoutABarPrintsNothing)
 TEST_F(Bar, ARussianLabelIsOurTextOneColumnALetter)
 {
     progress_draw("Таймер"_cp866, 13, 2, 5, 77, 77);
-    EXPECT_EQ(recorded_out, "\r" + std::string("Таймер"_cp866.bytes) + "       " + cells(2, 3));
+    const std::string label = "Таймер"_cp866.bytes;
+    EXPECT_EQ(recorded_out, "\r" + label + "       " + cells(2, 3));
     EXPECT_EQ(recorded_kinds, std::string(19, 'o'));
     EXPECT_EQ(drawn_width, 18);
 }

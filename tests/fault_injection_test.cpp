@@ -338,11 +338,15 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
 TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
 {
     std::string many_rows;
-    for (int k = 0; many_rows.size() < 65000; k++)
-        many_rows += "x" + std::to_string(k) + ",y\r\n";
+    for (int k = 0; many_rows.size() < 65000; k++) {
+        const std::string n = std::to_string(k);
+        many_rows += "x" + n + ",y\r\n";
+    }
     std::string rows1;
-    for (int k = 0; k < 300; k++)
-        rows1 += "a,b" + std::to_string(k) + "\r\n";
+    for (int k = 0; k < 300; k++) {
+        const std::string n = std::to_string(k);
+        rows1 += "a,b" + n + "\r\n";
+    }
     const std::vector<std::string> files2 = {"x1\r\nx2\r\n", "", many_rows};
     for (const std::string& f2 : files2) {
         SCOPED_TRACE("file 2 of " + std::to_string(f2.size()) + " bytes");

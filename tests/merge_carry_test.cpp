@@ -295,8 +295,11 @@ static std::string random_table(std::mt19937& rng, int rows)
     std::string text;
     for (int r = 0; r < rows; r++) {
         int fields = static_cast<int>(rng() % 4);
-        for (int f = 0; f < fields; f++)
-            text += (f > 0 ? "," : "") + random_field(rng);
+        for (int f = 0; f < fields; f++) {
+            if (f > 0)
+                text += ',';
+            text += random_field(rng);
+        }
         if (rng() % 16 == 0)
             text += "\n";
         if (r + 1 < rows || rng() % 2 == 0)
@@ -347,9 +350,10 @@ TEST_F(MergeOracle, Colmerge2ReadsItsOutputAsWrittenSoFar)
     // field 2 of a row or its comma as the last byte of a piece.
     std::mt19937 rng(2048);
     std::string f1;
-    for (int k = 0; k < 4000; k++)
-        f1 +=
-            "a" + std::to_string(k) + "," + std::string(rng() % 9, static_cast<char>('b' + k % 20)) + "\r\n";
+    for (int k = 0; k < 4000; k++) {
+        const std::string n = std::to_string(k);
+        f1 += "a" + n + "," + std::string(rng() % 9, static_cast<char>('b' + k % 20)) + "\r\n";
+    }
     int comma_ends_piece = 0, field_ends_piece = 0;
     std::string expected = merged(f1, [&](int, const std::string& handed) {
         comma_ends_piece += handed.size() % 2048 == 0;
@@ -403,8 +407,10 @@ TEST_F(MergeOracle, Colmerge2SeesFile2ChangeBetweenRows)
         Scratch scratch;
         write_file(scratch / "f1", f1);
         std::string rewrite = "f2";
-        for (const auto& [row, version] : c.from)
-            rewrite += " " + std::to_string(row) + " " + version;
+        for (const auto& [row, version] : c.from) {
+            const std::string from_row = std::to_string(row);
+            rewrite += " " + from_row + " " + version;
+        }
         std::set<std::string> entries = {"f1", "out"};
         for (const auto& [name, bytes] : versions) {
             write_file(scratch / name, bytes);
@@ -442,8 +448,9 @@ TEST_F(MergeOracle, Colmerge2ReportsAFile2GoneInALaterRow)
 {
     std::string f1, f2;
     for (int k = 1; k <= 400; k++) {
-        f1 += "a" + std::to_string(k) + ",b" + std::to_string(k) + "\r\n";
-        f2 += "x" + std::to_string(k) + "\r\n";
+        const std::string n = std::to_string(k);
+        f1 += "a" + n + ",b" + n + "\r\n";
+        f2 += "x" + n + "\r\n";
     }
     const int gone = 300;  // the row whose read finds no file
     std::string all = merged(f1, unchanged(f2));

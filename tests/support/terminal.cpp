@@ -53,8 +53,11 @@ std::string screen_line(const Screen& screen, size_t row)
 std::string screen_text(const Screen& screen)
 {
     std::string text;
-    for (size_t i = 0; i < screen.lines.size(); i++)
-        text += (i > 0 ? "\n" : "") + screen_line(screen, i);
+    for (size_t i = 0; i < screen.lines.size(); i++) {
+        if (i > 0)
+            text += '\n';
+        text += screen_line(screen, i);
+    }
     return text;
 }
 
