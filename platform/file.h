@@ -1,11 +1,14 @@
-// File handles and error numbers over Linux. Handles are small signed numbers; every
-// negative one stands for a file that is not open. Errors leave their number for
-// plat_errno(), in Linux's own numbering (ENOENT, EACCES, ...).
+// File handles and error numbers. Handles are small signed numbers; every negative one
+// stands for a file that is not open. Errors leave their number for plat_errno(), in
+// the system's own numbering: errno on Linux (ENOENT, EACCES, ...), the system error
+// codes on Windows, which are those of DOS (2 file not found, 5 access denied, ...).
+// plat_error_kind() tells which of them the messages name in words. Files are always
+// read and written in binary: bytes pass unchanged.
 #pragma once
 
 #include <cstdint>
 
-// Open flags in Linux's own encoding.
+// Open flags in the system's own encoding.
 extern const int PLAT_READ_ONLY;
 extern const int PLAT_WRITE_ONLY;
 extern const int PLAT_READ_WRITE;
@@ -13,7 +16,8 @@ extern const int PLAT_CREATE;
 extern const int PLAT_TRUNCATE;
 inline constexpr int PLAT_OWNER_READ_WRITE = 0600;  // permission of a created file
 
-// Opens name; a directory is refused with EISDIR. Returns the handle or -1.
+// Opens name; a directory is refused (EISDIR; on Windows access denied). Returns the
+// handle or -1.
 int16_t plat_open(const char* name, int mode, int permission);
 // Reads up to count bytes; returns the number read (0 at the end) or -1.
 int32_t plat_read(int16_t handle, void* buffer, uint16_t count);
@@ -28,3 +32,15 @@ bool plat_exists(const char* name);
 
 int plat_errno();
 void plat_set_errno(int number);
+
+// The failures that the messages name in words; every other number is shown by its digits.
+enum PlatErrorKind {
+    PLAT_ERROR_OTHER,
+    PLAT_ERROR_MISSING,  // no such file, or no such directory on its path
+    PLAT_ERROR_NOT_DIRECTORY,  // a plain file stands where the path needs a directory
+    PLAT_ERROR_TOO_MANY,  // no handle is free
+    PLAT_ERROR_DENIED,  // no access, a directory, a bad handle
+    PLAT_ERROR_NO_MEMORY,
+};
+
+PlatErrorKind plat_error_kind(int number);

@@ -18,7 +18,7 @@ foreach(program cellpick colcopy colmerge colmerge2)
   add_executable(${program}_faulty ${PROJECT_SOURCE_DIR}/programs/${program}.cpp fakes/chosen_faults.cpp
     $<TARGET_OBJECTS:fault_injection_real_file>)
   target_link_libraries(${program}_faulty PRIVATE batchkit_table batchkit_console)
-  batchkit_platform_objects(${program}_faulty out)
+  batchkit_platform_objects(${program}_faulty out args)
   list(APPEND faulty_programs ${program}_faulty)
 endforeach()
 
