@@ -7,5 +7,5 @@
 #pragma once
 
 // Given main's count and list, leaves in them the list to use. A list other than the
-// one the C runtime gave main (a test's own) passes unchanged.
+// one the C runtime gave main (a test's own, of other texts) passes unchanged.
 void plat_args(int* count, char*** text);

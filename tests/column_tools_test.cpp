@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -64,9 +66,10 @@ static void check(const char* what, const std::string& program, const std::vecto
     std::string dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());
     std::set<std::string> expected_entries;
+    std::error_code error;
     for (const Given& g : given) {
         if (g.bytes == DIRECTORY)
-            ASSERT_EQ(mkdir((dir + "/" + g.name).c_str(), 0700), 0);
+            ASSERT_TRUE(std::filesystem::create_directory(dir + "/" + g.name, error)) << error.message();
         else
             write_file(dir + "/" + g.name, g.bytes);
         expected_entries.insert(g.name);
@@ -179,6 +182,8 @@ TEST(Colcopy, CopiesTheLargestInput)
 
 TEST(ColumnTools, AFullDiskIsReported)
 {
+    if (!std::ofstream("/dev/full").is_open())
+        GTEST_SKIP() << "no /dev/full here (Windows has none; wine maps Linux's)";
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
         std::string dir = make_temp_dir();
         write_file(dir + "/in", "a,b\r\n");
@@ -194,6 +199,9 @@ TEST(ColumnTools, AFullDiskIsReported)
 // The output is created with owner read and write only; the umask may take away more.
 TEST(ColumnTools, CreateTheOutputForItsOwnerOnly)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no umask and no permission bits";
+#else
     mode_t old_mask = umask(0);
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
         std::string dir = make_temp_dir();
@@ -208,6 +216,7 @@ TEST(ColumnTools, CreateTheOutputForItsOwnerOnly)
         EXPECT_EQ(info.st_mode & 07777, 0600u) << program;
     }
     umask(old_mask);
+#endif
 }
 
 // -- colmerge and colmerge2

@@ -4,11 +4,16 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include "console/console.h"
 #include "platform/file.h"
@@ -32,7 +37,11 @@ class FileAccess : public ::testing::Test {
 
 static bool is_open(int16_t handle)
 {
+#ifdef _WIN32
+    return plat_length(handle) >= 0;  // a closed handle is a free place in the table
+#else
     return fcntl(handle, F_GETFD) != -1;
+#endif
 }
 
 TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
@@ -70,8 +79,15 @@ TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
 
 TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
 {
-    mode_t old_mask = umask(022);
     std::string name = path("new.csv");
+#ifdef _WIN32  // no umask and no permission bits: the new file is just not read-only
+    int16_t handle = file_open(name.c_str(), FILE_MODE_WRITE);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(file_write(handle, "abc", 3), 3);
+    file_close(handle);
+    EXPECT_EQ(GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+#else
+    mode_t old_mask = umask(022);
     int16_t handle = file_open(name.c_str(), FILE_MODE_WRITE);
     umask(old_mask);
     ASSERT_GE(handle, 0);
@@ -80,6 +96,7 @@ TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesForTheOwner)
     struct stat info;
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
 
     handle = file_open(name.c_str(), FILE_MODE_WRITE);
     file_write(handle, "d", 1);
@@ -194,6 +211,8 @@ TEST_F(FileAccess, NegativeHandlesDoNothing)
 
 TEST_F(FileAccess, AFullDiskIsDiskFull)
 {
+    if (!std::ofstream("/dev/full").is_open())
+        GTEST_SKIP() << "no /dev/full here (Windows has none; wine maps Linux's)";
     int16_t handle = file_open("/dev/full", FILE_MODE_WRITE);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(file_write(handle, "abc", 3), 3);
@@ -202,33 +221,58 @@ TEST_F(FileAccess, AFullDiskIsDiskFull)
     file_close(handle);
 }
 
+struct ErrorCase {
+    int number;
+    const char* text;
+};
+
+#ifdef _WIN32
+// The system error codes of Windows, which are those of DOS.
+static const ErrorCase error_cases[] = {
+    {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+    {ERROR_PATH_NOT_FOUND, "No such file or directory"},
+    {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
+    {ERROR_ACCESS_DENIED, "Access denied"},
+    {ERROR_INVALID_HANDLE, "Access denied"},
+    {ERROR_NOT_ENOUGH_MEMORY, "Out of memory"},
+    {ERROR_OUTOFMEMORY, "Error14"},
+    {ERROR_SHARING_VIOLATION, "Error32"},
+    {ERROR_DISK_FULL, "Error112"},
+    {ERROR_GEN_FAILURE, "Error31"},
+    {7, "Error07"},
+    {0, "Error00"},
+    {1, "Error01"},  // after a longer number the text is short again
+};
+static const int unlisted_io_error = ERROR_GEN_FAILURE;
+static const char* const unlisted_io_text = "Error31\n";
+#else
+static const ErrorCase error_cases[] = {
+    {ENOENT, "No such file or directory"},
+    {ENOTDIR, "No such file or directory"},
+    {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files"},
+    {EACCES, "Access denied"},
+    {EBADF, "Access denied"},
+    {EPERM, "Access denied"},
+    {EISDIR, "Access denied"},
+    {EROFS, "Access denied"},
+    {ENOMEM, "Out of memory"},
+    {19, "Error19"},
+    {7, "Error07"},
+    {0, "Error00"},
+    {ENOSPC, "Error28"},
+    {99, "Error99"},
+    {100, "Error100"},
+    {131, "Error131"},
+    {5, "Error05"},  // after a longer number the text is short again
+};
+static const int unlisted_io_error = EIO;
+static const char* const unlisted_io_text = "Error05\n";
+#endif
+
 TEST_F(FileAccess, ErrorNumbersMapToTheSystemsTexts)
 {
-    struct Case {
-        int number;
-        const char* text;
-    };
-    const Case cases[] = {
-        {ENOENT, "No such file or directory"},
-        {ENOTDIR, "No such file or directory"},
-        {EMFILE, "Too many open files"},
-        {ENFILE, "Too many open files"},
-        {EACCES, "Access denied"},
-        {EBADF, "Access denied"},
-        {EPERM, "Access denied"},
-        {EISDIR, "Access denied"},
-        {EROFS, "Access denied"},
-        {ENOMEM, "Out of memory"},
-        {19, "Error19"},
-        {7, "Error07"},
-        {0, "Error00"},
-        {ENOSPC, "Error28"},
-        {99, "Error99"},
-        {100, "Error100"},
-        {131, "Error131"},
-        {5, "Error05"},  // after a longer number the text is short again
-    };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : error_cases) {
         plat_set_errno(c.number);
         EXPECT_STREQ(io_error_text(), c.text) << c.number;
     }
@@ -242,14 +286,17 @@ TEST_F(FileAccess, UnlistedNumbersShareOneText)
     const char* second = io_error_text();
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "Error42");
-    plat_set_errno(EIO);
+    plat_set_errno(unlisted_io_error);
     report_io_error();
-    EXPECT_EQ(recorded_out, "Error05\n");
+    EXPECT_EQ(recorded_out, unlisted_io_text);
     EXPECT_EQ(fatal_calls, 1);
 }
 
 TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/fd";
+#else
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "a,b\r\nc", 6), 6);
@@ -266,13 +313,29 @@ TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
     file_close(handle);
     close(fds[0]);
     EXPECT_EQ(recorded_out, "");
+#endif
 }
 
-// Run in a child whose open-file limit leaves no descriptor free.
+// Run in a child whose open-file limit leaves no descriptor free. On Windows the table
+// of handles is filled instead.
 TEST_F(FileAccess, NoFreeDescriptorIsTooManyOpenFiles)
 {
     std::string name = path("t.csv");
     write_file(name, "x");
+#ifdef _WIN32
+    std::vector<int16_t> held;
+    for (int16_t handle; (handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_OWNER_READ_WRITE)) >= 0;)
+        held.push_back(handle);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(file_open(name.c_str(), FILE_MODE_READ), -1);
+    EXPECT_EQ(recorded_out, "Can't open " + name + ": Too many open files\n");
+    EXPECT_EQ(fatal_calls, 1);
+    for (int16_t handle : held)
+        plat_close(handle);
+    int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
+    EXPECT_GE(handle, 0);  // a closed handle's place is free again
+    file_close(handle);
+#else
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -289,12 +352,16 @@ TEST_F(FileAccess, NoFreeDescriptorIsTooManyOpenFiles)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // Handles are 16 bits wide: a descriptor above INT16_MAX must not come back as a
 // smaller, unrelated handle. Shown in a child that fills every lower descriptor.
 TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows handles are places in a table far smaller than 16 bits";
+#else
     std::string name = path("t.csv");
     write_file(name, "x");
     pid_t child = fork();
@@ -316,4 +383,5 @@ TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
     if (WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "the open-file limit cannot be raised here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }

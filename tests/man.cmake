@@ -14,4 +14,5 @@ string(REPLACE ";" "," installed_programs "${installed_programs}")
 add_test(NAME install_tree
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-tree
           -DPROGRAMS=${installed_programs} -DMAN_DIR=${PROJECT_SOURCE_DIR}/man
+          -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX} -DTEXT_PAGES=${WIN32}
           -P ${PROJECT_SOURCE_DIR}/packaging/install_check.cmake)

@@ -6,13 +6,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <vector>
+#ifndef _WIN32  // the pseudo-terminal runs
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "console/cp866.h"
 #include "tests/support/run_program.h"
@@ -20,6 +22,7 @@
 static const std::string STOPWATCH_LABEL = "Секундомер: "_cp866;
 static const std::string BLANK = "\b \b";
 
+#ifndef _WIN32
 // A terminal that understands the bytes these programs print: '\r' goes to the line
 // start, '\b' one column back, '\n' to the start of the next line; every other byte
 // fills the column under the cursor and moves it on.
@@ -59,6 +62,7 @@ static std::string screen_text(const Screen& screen)
         text += (i > 0 ? "\n" : "") + screen.lines[i];
     return text;
 }
+#endif
 
 static std::string bar(int done)
 {
@@ -69,9 +73,9 @@ static std::string bar(int done)
 static RunResult run_with_clock(const std::string& program, const char* readings,
                                 const std::vector<std::string>& args = {})
 {
-    setenv("BATCHKIT_CLOCK_READINGS", readings, 1);
+    set_environment("BATCHKIT_CLOCK_READINGS", readings);
     RunResult run = run_program(std::string(STEPPING_CLOCK_DIR) + "/" + program + "_stepping_clock", args);
-    unsetenv("BATCHKIT_CLOCK_READINGS");
+    set_environment("BATCHKIT_CLOCK_READINGS", nullptr);
     return run;
 }
 
@@ -138,6 +142,7 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
     }
 }
 
+#ifndef _WIN32
 using SteadyClock = std::chrono::steady_clock;
 
 struct TerminalRun {
@@ -193,10 +198,15 @@ static TerminalRun run_on_terminal(const std::string& program, const std::vector
     return result;
 }
 
+#endif
+
 // A program that buffered its output would put everything on the screen only as it
 // ends; these lines appear three seconds into the run, about three before the end.
 TEST(Timer, FillsItsBarLiveOnATerminal)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no pseudo-terminal";
+#else
     TerminalRun run = run_on_terminal("timer", {"+"}, "Timer        ooo..");
     EXPECT_EQ(screen_text(run.screen), "Timer        ooooo\n");
     EXPECT_EQ(run.exit_code, 0);
@@ -204,10 +214,14 @@ TEST(Timer, FillsItsBarLiveOnATerminal)
     EXPECT_LE(run.seconds, 7.0);
     ASSERT_GE(run.first_seen, 0) << "the bar with three cells done never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
+#endif
 }
 
 TEST(Stopwatch, CountsLiveOnATerminal)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no pseudo-terminal";
+#else
     TerminalRun run = run_on_terminal("stopwatch", {"+"}, STOPWATCH_LABEL + "3");
     EXPECT_EQ(screen_text(run.screen), STOPWATCH_LABEL + " \n");
     EXPECT_EQ(run.exit_code, 0);
@@ -215,4 +229,5 @@ TEST(Stopwatch, CountsLiveOnATerminal)
     EXPECT_LE(run.seconds, 7.0);
     ASSERT_GE(run.first_seen, 0) << "the count of 3 never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
+#endif
 }

@@ -1,6 +1,7 @@
 #include "platform/args.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <windows.h>
 
 #include <shellapi.h>  // needs windows.h first
@@ -43,9 +44,20 @@ static bool make_oem_list()
     return true;
 }
 
+// True when the list is the one the C runtime made for main (main gets a copy of it).
+static bool is_main_list(int count, char** text)
+{
+    if (count != __argc || text == nullptr)
+        return false;
+    for (int i = 0; i < count; i++)
+        if (text[i] == nullptr || std::strcmp(text[i], __argv[i]) != 0)
+            return false;
+    return true;
+}
+
 void plat_args(int* count, char*** text)
 {
-    if (*text != __argv)
+    if (!is_main_list(*count, *text))
         return;
     if (oem_list == nullptr && !make_oem_list())
         return;
