@@ -26,7 +26,7 @@ function(batchkit_program name)
 endfunction()
 
 # batchkit_platform_objects(TARGET part...): links the real platform concerns named
-# (out, file, heap, clock, args) into TARGET, leaving the others to a substitute.
+# (out, file, heap, clock, clock_raw, args) into TARGET, leaving the others to a substitute.
 function(batchkit_platform_objects target)
   foreach(part ${ARGN})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:batchkit_platform_${part}>)

@@ -24,20 +24,20 @@ static void run_hook()
         msg_hook();
 }
 
-void msg_vout(const char* format, const MsgArg* args, size_t count)
+void msg_vout(OwnText format, const MsgArg* args, size_t count)
 {
     run_hook();
     msg_format(plat_out_write, format, args, count);
 }
 
-void msg_vinfo(const char* format, const MsgArg* args, size_t count)
+void msg_vinfo(OwnText format, const MsgArg* args, size_t count)
 {
     if (verbosity < 0)
         return;
     msg_vout(format, args, count);
 }
 
-void msg_verror(const char* format, const MsgArg* args, size_t count)
+void msg_verror(OwnText format, const MsgArg* args, size_t count)
 {
     msg_vout(format, args, count);
     if (keep_going > 0) {
@@ -47,7 +47,7 @@ void msg_verror(const char* format, const MsgArg* args, size_t count)
     fatal_exit();
 }
 
-void msg_vfatal(const char* format, const MsgArg* args, size_t count)
+void msg_vfatal(OwnText format, const MsgArg* args, size_t count)
 {
     msg_vout(format, args, count);
     fatal_exit();

@@ -3,7 +3,8 @@
 // which a display with transient text (a progress bar, a seconds counter) tidies the
 // line first. msg_error applies the error policy: end the program with exit code 2,
 // or record the error and go on while keep_going is above 0. msg_fatal always calls
-// fatal_exit.
+// fatal_exit. A format is always a text of our own (console/cp866.h); the user's bytes
+// come only as values.
 #pragma once
 
 #include <cstdint>
@@ -21,42 +22,42 @@ extern int16_t keep_going;  // above 0: msg_error records and returns
 inline constexpr uint16_t ERROR_RECORDED = 2;
 
 // The shared formats.
-inline constexpr const char* MSG_VERB_NAME = "%s %s\n";  // verb and file name
-inline constexpr const char* MSG_LINE = "%s\n";  // a single text
-inline constexpr const char* MSG_FAILURE = "%s %s: %s\n";  // what failed, file name, reason
-inline constexpr const char* MSG_LABEL = "%s: %s\n";  // label and value
+inline constexpr OwnText MSG_VERB_NAME = "%s %s\n";  // verb and file name
+inline constexpr OwnText MSG_LINE = "%s\n";  // a single text
+inline constexpr OwnText MSG_FAILURE = "%s %s: %s\n";  // what failed, file name, reason
+inline constexpr OwnText MSG_LABEL = "%s: %s\n";  // label and value
 
 void msg_hook_clear();
 void msg_exit_fatal();  // the default fatal_exit: exit code 2, streams flushed
 
-void msg_vout(const char* format, const MsgArg* args, size_t count);
-void msg_vinfo(const char* format, const MsgArg* args, size_t count);
-void msg_verror(const char* format, const MsgArg* args, size_t count);
-void msg_vfatal(const char* format, const MsgArg* args, size_t count);
+void msg_vout(OwnText format, const MsgArg* args, size_t count);
+void msg_vinfo(OwnText format, const MsgArg* args, size_t count);
+void msg_verror(OwnText format, const MsgArg* args, size_t count);
+void msg_vfatal(OwnText format, const MsgArg* args, size_t count);
 
 template <class... A>
-void msg_out(const char* format, const A&... values)
+void msg_out(OwnText format, const A&... values)
 {
     const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
     msg_vout(format, args, sizeof...(A));
 }
 
 template <class... A>
-void msg_info(const char* format, const A&... values)
+void msg_info(OwnText format, const A&... values)
 {
     const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
     msg_vinfo(format, args, sizeof...(A));
 }
 
 template <class... A>
-void msg_error(const char* format, const A&... values)
+void msg_error(OwnText format, const A&... values)
 {
     const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
     msg_verror(format, args, sizeof...(A));
 }
 
 template <class... A>
-void msg_fatal(const char* format, const A&... values)
+void msg_fatal(OwnText format, const A&... values)
 {
     const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
     msg_vfatal(format, args, sizeof...(A));

@@ -1,10 +1,48 @@
-// Fixed texts in code page 866, the code page in which the programs show Russian.
-// A text is written readable in the source, "Имя программы: "_cp866, and turned into
-// its code page 866 bytes while compiling; a character outside the code page stops
-// the build. The result is a NUL-terminated text in static storage.
+// The programs' own texts: usage texts, labels, messages and the formats themselves.
+// They are stored in code page 866, the code page in which the programs show Russian,
+// and carry their own type, OwnText, apart from the user's bytes (arguments, file
+// names, table fields), which are plain char pointers. The output may show an own text
+// in the terminal's character set; the user's bytes always pass as given.
+//
+// A Russian text is written readable in the source, "Имя программы: "_cp866, and turned
+// into its code page 866 bytes while compiling; a character outside the code page stops
+// the build. A plain literal is an own text too, but only when it is ASCII, which reads
+// the same in both: "%s\n" converts, "Имя" stops the build. A char pointer known only
+// at run time does not convert, so that a user's text cannot become a format.
 #pragma once
 
 #include <cstddef>
+
+namespace cp866_detail {
+
+void not_in_code_page_866();  // never defined: calling it at compile time is an error
+void not_ascii_use_the_cp866_suffix();  // likewise
+
+consteval const char* ascii_only(const char* text)
+{
+    for (const char* p = text; p != nullptr && *p != '\0'; p++)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            not_ascii_use_the_cp866_suffix();
+    return text;
+}
+
+struct Vouched {};  // marks an own text put together at run time
+
+}  // namespace cp866_detail
+
+struct OwnText {
+    const char* bytes;  // NUL-terminated, code page 866; may be null
+
+    consteval OwnText(const char* literal) : bytes(cp866_detail::ascii_only(literal)) {}
+    constexpr OwnText(const char* text, cp866_detail::Vouched) : bytes(text) {}
+};
+
+// An own text that exists only at run time: a character of a label, the digits of a
+// count. The caller vouches that no byte of it came from the user.
+constexpr OwnText own_text(const char* text)
+{
+    return OwnText(text, cp866_detail::Vouched{});
+}
 
 namespace cp866_detail {
 
@@ -17,8 +55,6 @@ struct Utf8Text {
             bytes[i] = text[i];
     }
 };
-
-void not_in_code_page_866();  // never defined: calling it at compile time is an error
 
 consteval unsigned char cp866_of(unsigned code)
 {
@@ -68,7 +104,7 @@ inline constexpr auto text_866 = to_cp866(S);
 }  // namespace cp866_detail
 
 template <cp866_detail::Utf8Text S>
-constexpr const char* operator""_cp866()
+constexpr OwnText operator""_cp866()
 {
-    return cp866_detail::text_866<S>.bytes;
+    return own_text(cp866_detail::text_866<S>.bytes);
 }

@@ -19,7 +19,7 @@ static void put_repeated(MsgSink sink, const char* run, int32_t count)
 {
     while (count > 0) {
         int32_t piece = count < 32 ? count : 32;
-        sink(run, static_cast<size_t>(piece));
+        sink(run, static_cast<size_t>(piece), OUT_OWN);
         count -= piece;
     }
 }
@@ -42,9 +42,14 @@ static const MsgArg* next_arg(const MsgArg* args, size_t count, size_t* used)
     return *used < count ? &args[(*used)++] : nullptr;
 }
 
+static bool is_text(const MsgArg* arg)
+{
+    return arg->kind == MsgArg::USER_TEXT || arg->kind == MsgArg::OWN_TEXT;
+}
+
 static int32_t arg_int(const MsgArg* arg)
 {
-    if (arg == nullptr || arg->kind == MsgArg::TEXT)
+    if (arg == nullptr || is_text(arg))
         return 0;
     if (arg->number > WIDEST)
         return WIDEST;
@@ -102,25 +107,27 @@ static bool parse_conversion(const char* p, Conversion* conv, const MsgArg* args
     return true;
 }
 
-static void put_padded(MsgSink sink, const Conversion& conv, const char* body, size_t length)
+static void put_padded(MsgSink sink, const Conversion& conv, const char* body, size_t length, OutKind kind)
 {
     size_t width = static_cast<size_t>(conv.width);
     int32_t pad = width > length ? static_cast<int32_t>(width - length) : 0;
     if (!conv.left)
         put_repeated(sink, PADDING, pad);
-    sink(body, length);
+    sink(body, length, kind);
     if (conv.left)
         put_repeated(sink, PADDING, pad);
 }
 
-static void put_text(MsgSink sink, const Conversion& conv, const char* text)
+static void put_text(MsgSink sink, const Conversion& conv, const char* text, OutKind kind)
 {
-    if (text == nullptr)
+    if (text == nullptr) {
         text = "(null)";
+        kind = OUT_OWN;
+    }
     size_t length = std::strlen(text);
     if (conv.precision >= 0 && length > static_cast<size_t>(conv.precision))
         length = static_cast<size_t>(conv.precision);
-    put_padded(sink, conv, text, length);
+    put_padded(sink, conv, text, length, kind);
 }
 
 static void put_number(MsgSink sink, const Conversion& conv, int64_t value)
@@ -152,9 +159,9 @@ static void put_number(MsgSink sink, const Conversion& conv, int64_t value)
     int32_t pad = conv.width > total ? conv.width - total : 0;
     if (!conv.left)
         put_repeated(sink, PADDING, pad);
-    sink(sign, static_cast<size_t>(sign_length));
+    sink(sign, static_cast<size_t>(sign_length), OUT_OWN);
     put_repeated(sink, ZEROS, zeros);
-    sink(text + sizeof text - length, static_cast<size_t>(length));
+    sink(text + sizeof text - length, static_cast<size_t>(length), OUT_OWN);
     if (conv.left)
         put_repeated(sink, PADDING, pad);
 }
@@ -162,19 +169,16 @@ static void put_number(MsgSink sink, const Conversion& conv, int64_t value)
 static void put_conversion(MsgSink sink, const Conversion& conv, const MsgArg* arg)
 {
     if (conv.letter == '%') {
-        put_padded(sink, conv, "%", 1);
+        put_padded(sink, conv, "%", 1, OUT_OWN);
         return;
     }
     if (arg == nullptr)
         return;  // more conversions than values: the missing ones print nothing
-    if (arg->kind == MsgArg::TEXT) {
-        put_text(sink, conv, arg->text);
-    } else if (conv.letter == 'c') {
+    if (is_text(arg)) {
+        put_text(sink, conv, arg->text, arg->kind == MsgArg::OWN_TEXT ? OUT_OWN : OUT_USER);
+    } else if (conv.letter == 'c' || (conv.letter == 's' && arg->kind == MsgArg::CHAR)) {
         char c = static_cast<char>(arg->number);
-        put_padded(sink, conv, &c, 1);
-    } else if (conv.letter == 's' && arg->kind == MsgArg::CHAR) {
-        char c = static_cast<char>(arg->number);
-        put_padded(sink, conv, &c, 1);
+        put_padded(sink, conv, &c, 1, OUT_OWN);
     } else if (conv.letter == 's') {
         Conversion decimal = conv;
         decimal.letter = 'd';
@@ -185,21 +189,21 @@ static void put_conversion(MsgSink sink, const Conversion& conv, const MsgArg* a
     }
 }
 
-void msg_format(MsgSink sink, const char* format, const MsgArg* args, size_t count)
+void msg_format(MsgSink sink, OwnText format, const MsgArg* args, size_t count)
 {
     size_t used = 0;
-    const char* p = format;
+    const char* p = format.bytes;
     while (*p != '\0') {
         const char* percent = std::strchr(p, '%');
         if (percent == nullptr) {
-            sink(p, std::strlen(p));
+            sink(p, std::strlen(p), OUT_OWN);
             return;
         }
         if (percent > p)
-            sink(p, static_cast<size_t>(percent - p));
+            sink(p, static_cast<size_t>(percent - p), OUT_OWN);
         Conversion conv;
         if (!parse_conversion(percent + 1, &conv, args, count, &used)) {
-            sink(percent, std::strlen(percent));
+            sink(percent, std::strlen(percent), OUT_OWN);
             return;
         }
         const MsgArg* arg = conv.letter == '%' ? nullptr : next_arg(args, count, &used);

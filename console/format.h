@@ -3,21 +3,33 @@
 // written literally together with the whole rest of the format, and no later
 // conversion is carried out; usage texts and one-character formats rely on this.
 // Values are passed as a typed list, so a wrong type cannot read stray memory.
+//
+// Every piece of the output goes to the sink with its kind: the format, numbers,
+// characters, padding and own texts are ours; a plain char pointer holds the user's
+// bytes. An ASCII text of ours may be passed as a plain literal: its bytes are the
+// same either way.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 
+#include "console/cp866.h"
+#include "platform/out.h"
+
 struct MsgArg {
-    enum Kind : uint8_t { NONE, TEXT, NUMBER, CHAR } kind;
+    enum Kind : uint8_t { NONE, USER_TEXT, OWN_TEXT, NUMBER, CHAR } kind;
     const char* text;
     int64_t number;
 };
 
 inline MsgArg msg_arg(const char* text)
 {
-    return {MsgArg::TEXT, text, 0};
+    return {MsgArg::USER_TEXT, text, 0};
+}
+inline MsgArg msg_arg(OwnText text)
+{
+    return {MsgArg::OWN_TEXT, text.bytes, 0};
 }
 inline MsgArg msg_arg(char c)
 {
@@ -29,7 +41,7 @@ requires(!std::same_as<T, char> && !std::same_as<T, bool>) inline MsgArg msg_arg
     return {MsgArg::NUMBER, nullptr, static_cast<int64_t>(value)};
 }
 
-// Receives the formatted bytes piece by piece.
-using MsgSink = void (*)(const char* bytes, size_t count);
+// Receives the formatted bytes piece by piece, each piece with its kind.
+using MsgSink = void (*)(const char* bytes, size_t count, OutKind kind);
 
-void msg_format(MsgSink sink, const char* format, const MsgArg* args, size_t count);
+void msg_format(MsgSink sink, OwnText format, const MsgArg* args, size_t count);

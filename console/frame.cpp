@@ -24,7 +24,7 @@ void frame_switches(Args* args)
     }
 }
 
-bool frame_need(const Args& args, int needed, const char* usage)
+bool frame_need(const Args& args, int needed, OwnText usage)
 {
     if (args.count - 1 >= needed)
         return true;

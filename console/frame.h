@@ -3,6 +3,8 @@
 // msg_fatal (exit code 2) when too few parameters remain.
 #pragma once
 
+#include "console/cp866.h"
+
 struct Args {
     int count;  // entry 0, the program's own path, included
     char** text;  // text[0] is the path; parameters are numbered from 1
@@ -17,4 +19,4 @@ void frame_switches(Args* args);
 
 // True when at least `needed` parameters follow entry 0. Otherwise shows the usage
 // text, which serves as its own format, and returns false should fatal_exit return.
-bool frame_need(const Args& args, int needed, const char* usage);
+bool frame_need(const Args& args, int needed, OwnText usage);

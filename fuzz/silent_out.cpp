@@ -4,7 +4,7 @@
 
 #include "platform/out.h"
 
-void plat_out_write(const char*, size_t) {}
+void plat_out_write(const char*, size_t, OutKind) {}
 
 void plat_exit(int)
 {

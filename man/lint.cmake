@@ -74,12 +74,17 @@ if(name MATCHES "^(colmerge|colmerge2|colcopy|cellpick)$")
   endforeach()
 endif()
 
-# A page that quotes the Russian texts says how to read them on a UTF-8 terminal.
-# Cyrillic letters in UTF-8 begin with the byte 0xD0 or 0xD1.
+# A page that quotes the Russian texts says when they appear in UTF-8 and when in code
+# page 866, and how to get the code page 866 bytes on a terminal. Cyrillic letters in
+# UTF-8 begin with the byte 0xD0 or 0xD1.
 string(ASCII 208 cyrillic_d0)
 string(ASCII 209 cyrillic_d1)
-if(text MATCHES "[${cyrillic_d0}${cyrillic_d1}]" AND NOT text MATCHES "iconv \\\\-f CP866")
-  string(APPEND problems "Russian texts quoted without the iconv -f CP866 hint\n")
+if(text MATCHES "[${cyrillic_d0}${cyrillic_d1}]")
+  foreach(phrase "locale uses UTF\\\\-8" "code page 866 bytes" "LC_ALL=C")
+    if(NOT text MATCHES "${phrase}")
+      string(APPEND problems "Russian texts quoted, but the page does not say \"${phrase}\"\n")
+    endif()
+  endforeach()
 endif()
 
 string(REGEX MATCHALL "\n\\.BR [A-Za-z0-9]+ \\([1-9]\\)" references "${text}")

@@ -8,7 +8,7 @@
 #include "console/notice.h"
 
 // The '%' of the operator list begins no conversion, so it and the rest print as they are.
-static const char* const usage = "Arithmetics. " BATCHKIT_NOTICE_DATE "\n"
+static constexpr OwnText usage = "Arithmetics. " BATCHKIT_NOTICE_DATE "\n"
                                  "Call:   ZEPT expressions\n"
                                  "        Integer expressions up to 255 symbols."
                                  "        Operations: + - * / % ^\n"

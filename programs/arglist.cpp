@@ -4,7 +4,7 @@
 #include "console/frame.h"
 #include "console/notice.h"
 
-static const char* const usage = "Параметры командной строки. " BATCHKIT_NOTICE_DATE "\n"_cp866;
+static constexpr OwnText usage = "Параметры командной строки. " BATCHKIT_NOTICE_DATE "\n"_cp866;
 
 int main(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 #include "console/text.h"
 #include "table/cursor.h"
 
-static const char* const usage = "Выбор из табличного файла элемента, находящегося на \n"
+static constexpr OwnText usage = "Выбор из табличного файла элемента, находящегося на \n"
                                  "пересечении строки 3 и столбца 2. \n"
                                  "Выбранный элемент записывается в выходной файл. \n"
                                  "Параметры: вхф выхф \n"_cp866;

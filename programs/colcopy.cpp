@@ -6,7 +6,7 @@
 #include "table/cursor.h"
 #include "table/writer.h"
 
-static const char* const usage =
+static constexpr OwnText usage =
     "Копирование первых двух колонок табличного файла. " BATCHKIT_NOTICE_DATE "\n"
     "Параметры: вхф выхф \n"_cp866;
 

@@ -12,7 +12,7 @@ uint16_t label_width;
 static void put_char(char c)
 {
     const char format[2] = {c, '\0'};
-    msg_out(format);
+    msg_out(own_text(format));
 }
 
 static void put_chars(char c, uint16_t count)
@@ -21,18 +21,18 @@ static void put_chars(char c, uint16_t count)
         put_char(c);
 }
 
-void progress_label(const char* text, uint16_t width)
+void progress_label(OwnText text, uint16_t width)
 {
-    label_text = text;
+    label_text = text.bytes;
     label_width = width;
 }
 
 void progress_update(uint32_t value, uint32_t total)
 {
-    progress_draw(label_text, label_width, value, total, PROGRESS_WIDEST, PROGRESS_WIDEST);
+    progress_draw(own_text(label_text), label_width, value, total, PROGRESS_WIDEST, PROGRESS_WIDEST);
 }
 
-void progress_draw(const char* label, uint16_t label_columns, uint32_t value, uint32_t total, uint16_t width,
+void progress_draw(OwnText label, uint16_t label_columns, uint32_t value, uint32_t total, uint16_t width,
                    uint16_t keep)
 {
     if (width == 0 && msg_hook != progress_erase) {
@@ -59,7 +59,7 @@ void progress_draw(const char* label, uint16_t label_columns, uint32_t value, ui
         cells = static_cast<uint16_t>(total);
         done = static_cast<uint16_t>(value);
     }
-    if (label == nullptr || label[0] == '\0')
+    if (label.bytes == nullptr || label.bytes[0] == '\0')
         label_columns = 0;  // the cells stay limited by the free width above
     uint16_t new_width = label_columns + cells;
 
@@ -69,7 +69,7 @@ void progress_draw(const char* label, uint16_t label_columns, uint32_t value, ui
     after_erase = '\0';
     put_char('\r');
 
-    const char* p = label;
+    const char* p = label.bytes;
     for (uint16_t i = 0; i < label_columns; i++) {
         if (*p != '\0')
             put_char(*p++);

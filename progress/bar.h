@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "console/cp866.h"
+
 inline constexpr uint16_t PROGRESS_WIDEST = 77;
 // The largest total whose product with 77 still fits in 32 unsigned bits.
 inline constexpr uint32_t PROGRESS_SCALE_LIMIT = 55778796;
@@ -17,11 +19,12 @@ extern char after_erase;  // '\n' or 0: what progress_erase prints after blankin
 extern const char* label_text;  // not owned; may be null
 extern uint16_t label_width;
 
-// Stores the label for progress_update; the text is not copied. Draws nothing.
-void progress_label(const char* text, uint16_t width);
+// Stores the label for progress_update; the text is not copied. Draws nothing. The
+// label is a text of ours: its characters print as one-character formats.
+void progress_label(OwnText text, uint16_t width);
 // The bar with the stored label, 77 columns wide, every column kept.
 void progress_update(uint32_t value, uint32_t total);
-void progress_draw(const char* label, uint16_t label_columns, uint32_t value, uint32_t total, uint16_t width,
+void progress_draw(OwnText label, uint16_t label_columns, uint32_t value, uint32_t total, uint16_t width,
                    uint16_t keep);
 // Blanks the bar if it is on the screen, leaves the hook empty, forgets the label.
 void progress_clear();

@@ -8,7 +8,7 @@ int16_t shown_length;
 
 void show_transient(const char* text)
 {
-    msg_out(text);  // runs the eraser of the text still shown
+    msg_out(own_text(text));  // runs the eraser of the text still shown
     msg_hook = erase_transient;
     size_t length = std::strlen(text);
     shown_length = static_cast<int16_t>(length < INT16_MAX ? length : INT16_MAX);

@@ -8,6 +8,7 @@
 extern int16_t shown_length;  // characters of the transient text on the screen
 
 // Prints text, which serves as its own format, after blanking the text before it.
+// The text is ours, such as the digits of a count.
 void show_transient(const char* text);
 // The pre-print hook installed by show_transient; only the console calls it.
 void erase_transient();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp866.h"
 #include "progress/bar.h"
 #include "tests/fakes/recording_out.h"
 
@@ -42,7 +43,7 @@ class Bar : public ::testing::Test {
 };
 
 struct Draw {
-    const char* label;
+    OwnText label;
     uint16_t label_width;
     uint32_t value, total;
     uint16_t width, keep;
@@ -222,4 +223,14 @@ TEST_F(Bar, ClearWithoutABarPrintsNothing)
         EXPECT_EQ(label_text, nullptr) << c.what;
         EXPECT_EQ(label_width, 0) << c.what;
     }
+}
+
+// A Russian label goes out as our text, one character a piece, so that a terminal that
+// shows it in UTF-8 still takes one column a letter and the widths stay counted right.
+TEST_F(Bar, ARussianLabelIsOurTextOneColumnALetter)
+{
+    progress_draw("Таймер"_cp866, 13, 2, 5, 77, 77);
+    EXPECT_EQ(recorded_out, "\r" + std::string("Таймер"_cp866.bytes) + "       " + cells(2, 3));
+    EXPECT_EQ(recorded_kinds, std::string(19, 'o'));
+    EXPECT_EQ(drawn_width, 18);
 }

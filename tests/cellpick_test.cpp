@@ -14,13 +14,14 @@
 #include "console/cp866.h"
 #include "tests/support/run_program.h"
 
-static const std::string row_message = " ЗАДАННЫЙ НОМЕР СТРОКИ БОЛЬШЕ ЧИСЛА СТРОК В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866;
+static const std::string row_message =
+    " ЗАДАННЫЙ НОМЕР СТРОКИ БОЛЬШЕ ЧИСЛА СТРОК В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866.bytes;
 static const std::string column_message =
-    " ЗАДАННЫЙ НОМЕР СТОЛБЦА БОЛЬШЕ ЧИСЛА СТОЛБЦОВ В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866;
+    " ЗАДАННЫЙ НОМЕР СТОЛБЦА БОЛЬШЕ ЧИСЛА СТОЛБЦОВ В ТАБЛИЧНОМ ФАЙЛЕ\n"_cp866.bytes;
 static const std::string usage = "Выбор из табличного файла элемента, находящегося на \n"
                                  "пересечении строки 3 и столбца 2. \n"
                                  "Выбранный элемент записывается в выходной файл. \n"
-                                 "Параметры: вхф выхф \n"_cp866;
+                                 "Параметры: вхф выхф \n"_cp866.bytes;
 
 class Cellpick : public ::testing::Test {
   protected:
@@ -158,12 +159,12 @@ TEST_F(Cellpick, ANameInCodePage866IsFoundAndShownAsTyped)
     std::string missing = cp866_names_missing();
     if (!missing.empty())
         GTEST_SKIP() << missing;
-    std::string name = dir + "/" + "Отчёт.csv"_cp866;
-    write_file(name, "a\r\nb\r\nc,Ёж\r\n"_cp866);
+    std::string name = dir + "/" + "Отчёт.csv"_cp866.bytes;
+    write_file(name, "a\r\nb\r\nc,Ёж\r\n"_cp866.bytes);
     RunResult run = run_program("cellpick", {"+", name});
-    EXPECT_EQ(run.out, "Reading " + name + "\n" + "Ёж\n"_cp866);
+    EXPECT_EQ(run.out, "Reading " + name + "\n" + "Ёж\n"_cp866.bytes);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(directory_entries(dir), std::set<std::string>{"Отчёт.csv"_cp866});
+    EXPECT_EQ(directory_entries(dir), std::set<std::string>{"Отчёт.csv"_cp866.bytes});
 }
 
 // A FIFO is read to its end and loaded like a file of the same bytes.

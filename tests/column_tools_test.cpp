@@ -17,14 +17,14 @@
 
 static const std::string colcopy_usage =
     "Копирование первых двух колонок табличного файла. " BATCHKIT_NOTICE_DATE "\n"
-    "Параметры: вхф выхф \n"_cp866;
+    "Параметры: вхф выхф \n"_cp866.bytes;
 static const std::string merge_head = "Чтение информации из 2 файлов одновременно: \n"
                                       "в выходной табличный файл надо записать \n"
-                                      "второй столбец из 1 входного табличного файла и \n"_cp866;
+                                      "второй столбец из 1 входного табличного файла и \n"_cp866.bytes;
 static const std::string colmerge_usage =
-    merge_head + "первый столбец из 2 входного табличного файла \nПараметры: вхф1 вхф2 выхф \n"_cp866;
+    merge_head + "первый столбец из 2 входного табличного файла \nПараметры: вхф1 вхф2 выхф \n"_cp866.bytes;
 static const std::string colmerge2_usage =
-    merge_head + "первый столбей из 2 входного табличного файла \nПараметры: вхф1 вхф2 выхф \n"_cp866;
+    merge_head + "первый столбей из 2 входного табличного файла \nПараметры: вхф1 вхф2 выхф \n"_cp866.bytes;
 
 static const std::string NO_FILE = "(no such file)";  // as an expected output: none was made
 static const std::string DIRECTORY = "(a directory)";  // a directory, given or expected

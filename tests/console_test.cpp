@@ -94,3 +94,30 @@ TEST(ConsoleDeath, DefaultPolicyEndsWithExitCodeTwoAfterTheMessage)
     EXPECT_EXIT(msg_fatal("usage\n"), ::testing::ExitedWithCode(2), "");
     console_restart(msg_exit_fatal);
 }
+
+// What the output gets to tell our texts from the user's bytes, one letter a byte.
+static std::string ours(const std::string& bytes)
+{
+    return std::string(bytes.size(), 'o');
+}
+static std::string users(const std::string& bytes)
+{
+    return std::string(bytes.size(), 'u');
+}
+
+TEST_F(Console, HandsEachPieceToTheOutputWithItsKind)
+{
+    const std::string label = "Чиcло"_cp866.bytes;
+    msg_hook = marking_hook;
+    msg_out(MSG_LABEL, "Чиcло"_cp866, "Ч");
+    EXPECT_EQ(recorded_out, "[hook]" + label + ": Ч\n");
+    EXPECT_EQ(recorded_kinds, ours("[hook]") + ours(label) + ours(": ") + users("Ч") + ours("\n"));
+
+    console_restart(msg_exit_fatal);
+    fatal_exit = counting_exit;
+    msg_fatal(" НЕТ \n"_cp866);
+    msg_error(MSG_VERB_NAME, "Нет"_cp866, "файл.csv");
+    EXPECT_EQ(recorded_kinds, ours(" НЕТ \n"_cp866.bytes) + ours("Нет"_cp866.bytes) + ours(" ") +
+                                  users("файл.csv") + ours("\n"));
+    EXPECT_EQ(fatal_calls, 2);
+}

@@ -4,26 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "console/cp866.h"
 #include "console/format.h"
 
 static std::string formatted;
+static std::string formatted_kinds;  // per byte: 'o' ours, 'u' the user's
 
-static void collect(const char* bytes, size_t count)
+static void collect(const char* bytes, size_t count, OutKind kind)
 {
     formatted.append(bytes, count);
+    formatted_kinds.append(count, kind == OUT_OWN ? 'o' : 'u');
 }
 
 template <class... A>
-static std::string format(const char* format, const A&... values)
+static std::string format(OwnText format, const A&... values)
 {
     const MsgArg args[] = {msg_arg(values)..., MsgArg{}};
     formatted.clear();
+    formatted_kinds.clear();
     msg_format(collect, format, args, sizeof...(A));
     return formatted;
 }
 
 struct Case {
-    const char* format;
+    OwnText format;
     std::string expected;
 };
 
@@ -44,7 +48,7 @@ TEST(Format, WithoutValues)
         {".", "."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(format(c.format), c.expected) << c.format;
+        EXPECT_EQ(format(c.format), c.expected) << c.format.bytes;
 }
 
 TEST(Format, Conversions)
@@ -95,4 +99,33 @@ TEST(Format, ValuesThatDoNotMatchTheirConversion)
     EXPECT_EQ(format("%d", "text"), "text");
     EXPECT_EQ(format("%s", 'q'), "q");
     EXPECT_EQ(format("%d %d", 1, 2, 3), "1 2");  // extra values are ignored
+}
+
+// A terminal that reads UTF-8 shows our pieces converted and the user's as they are, so
+// every byte must come out with the right kind: 'o' ours, 'u' the user's.
+TEST(Format, EachPieceCarriesItsKind)
+{
+    struct KindCase {
+        const char* what;
+        std::string got, got_kinds;
+        std::string bytes, kinds;
+    };
+    const std::string label = "Метка"_cp866.bytes;
+    const KindCase cases[] = {
+        {"the format and an own text are ours, a plain text the user's",
+         format("%s: %s\n", "Метка"_cp866, "a\x8F"), formatted_kinds, label + ": a\x8F\n", "ooooooouuo"},
+        {"numbers, characters and padding are ours", format("[%4s|%-3d|%c]", "ab", 7, 'x'), formatted_kinds,
+         "[  ab|7  |x]", "ooouuooooooo"},
+        {"a precision cuts either kind", format("%.2s%.3s", "Метка"_cp866, "\xD0\x9F\xD0\x9F"),
+         formatted_kinds, label.substr(0, 2) + "\xD0\x9F\xD0", "oouuu"},
+        {"a user's text through %d stays the user's", format("%d", "\xFF"), formatted_kinds, "\xFF", "u"},
+        {"the rest after an invalid conversion is ours", format("%q %s", "x"), formatted_kinds, "%q %s",
+         "ooooo"},
+        {"a missing text reads as ours", format("%s", static_cast<const char*>(nullptr)), formatted_kinds,
+         "(null)", "oooooo"},
+    };
+    for (const KindCase& c : cases) {
+        EXPECT_EQ(c.got, c.bytes) << c.what;
+        EXPECT_EQ(c.got_kinds, c.kinds) << c.what;
+    }
 }

@@ -7,10 +7,10 @@
 #include "console/notice.h"
 #include "tests/support/run_program.h"
 
-static const std::string name_label = "Имя программы: "_cp866;
-static const std::string count_label = "Чиcло параметров: "_cp866;
+static const std::string name_label = "Имя программы: "_cp866.bytes;
+static const std::string count_label = "Чиcло параметров: "_cp866.bytes;
 static const std::string arglist_usage =
-    "Параметры командной строки. (C) batchkit authors, " __DATE__ "\n"_cp866;
+    "Параметры командной строки. (C) batchkit authors, " __DATE__ "\n"_cp866.bytes;
 
 TEST(Progname, PrintsItsPathAfterTheLabel)
 {
@@ -76,9 +76,9 @@ TEST(Arglist, ShowsCodePage866AsTyped)
     std::string missing = cp866_names_missing();
     if (!missing.empty())
         GTEST_SKIP() << missing;
-    std::string word = "Привет"_cp866;
-    RunResult run = run_program("arglist", {word, "в путь"_cp866}, {.argv0 = "x"});
-    EXPECT_EQ(run.out, "x\n" + word + "\n" + "в путь\n"_cp866);
+    std::string word = "Привет"_cp866.bytes;
+    RunResult run = run_program("arglist", {word, "в путь"_cp866.bytes}, {.argv0 = "x"});
+    EXPECT_EQ(run.out, "x\n" + word + "\n" + "в путь\n"_cp866.bytes);
     EXPECT_EQ(run.exit_code, 0);
 }
 

@@ -3,12 +3,17 @@ batchkit_test(progress_test
   SOURCES bar_test.cpp transient_test.cpp fakes/recording_out.cpp
   LIBS batchkit_progress PLATFORM none)
 
-# timer and stopwatch once more, linked with a clock that moves when the test says,
-# so that their loops run in an instant with exact output.
+# The run clock's arithmetic over raw readings that move when the test says.
+batchkit_test(clock_test
+  SOURCES clock_test.cpp fakes/stepping_clock.cpp
+  PLATFORM clock)
+
+# timer and stopwatch once more, linked with raw clock readings that move when the
+# test says, so that their loops run in an instant with exact output.
 foreach(program timer stopwatch)
   add_executable(${program}_stepping_clock ${PROJECT_SOURCE_DIR}/programs/${program}.cpp fakes/stepping_clock.cpp)
   target_link_libraries(${program}_stepping_clock PRIVATE batchkit_progress batchkit_console)
-  batchkit_platform_objects(${program}_stepping_clock out)
+  batchkit_platform_objects(${program}_stepping_clock out clock)
 endforeach()
 
 batchkit_test(timing_programs_test

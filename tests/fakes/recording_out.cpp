@@ -7,11 +7,13 @@
 #include "platform/out.h"
 
 std::string recorded_out;
+std::string recorded_kinds;
 int fatal_calls;
 
-void plat_out_write(const char* bytes, size_t count)
+void plat_out_write(const char* bytes, size_t count, OutKind kind)
 {
     recorded_out.append(bytes, count);
+    recorded_kinds.append(count, kind == OUT_OWN ? 'o' : 'u');
 }
 
 void plat_exit(int code)
@@ -28,6 +30,7 @@ void counting_exit()
 void console_restart(void (*exit_handler)())
 {
     recorded_out.clear();
+    recorded_kinds.clear();
     fatal_calls = 0;
     msg_hook = msg_hook_clear;
     verbosity = 0;

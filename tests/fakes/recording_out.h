@@ -6,6 +6,8 @@
 #include <string>
 
 extern std::string recorded_out;
+// For each byte of recorded_out, whose it is: 'o' for a text of ours, 'u' for the user's.
+extern std::string recorded_kinds;
 
 // A fatal_exit that counts its calls in fatal_calls and returns, so that a test goes
 // on after a report.
