@@ -1,9 +1,11 @@
 // End to end: timer and stopwatch. Their copies linked with the stepping clock show
-// the exact bytes of a scripted run in an instant; the real programs run once each
-// under a pseudo-terminal on the real clock, which shows their output appearing
-// while they run and their final screens.
+// the exact bytes of a scripted run in an instant; the real programs run on the real
+// clock into a pipe and, where there is one (POSIX), under a pseudo-terminal, which
+// shows their output appearing while they run and their final screens. On Windows the
+// console test (console_windows_test.cpp) watches them live.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -88,6 +90,32 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
         EXPECT_EQ(result.out, c.out) << c.what;
         EXPECT_EQ(result.exit_code, 0) << c.what;
     }
+}
+
+// The real programs on the real clock, as a script runs them: into a pipe, with the
+// output of a whole run on the stepping clock. A run takes 5 to 6 seconds by its clock,
+// and the test also counts the program's start.
+TEST(Timer, RunsOnTheRealClockIntoAPipe)
+{
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = run_program("timer", {"+"});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.out, bar(0) + bar(1) + bar(2) + bar(3) + bar(4) + bar(5) + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_GE(seconds, 5.0);
+    EXPECT_LE(seconds, 7.0);
+}
+
+TEST(Stopwatch, RunsOnTheRealClockIntoAPipe)
+{
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = run_program("stopwatch", {"+"});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.out,
+              STOPWATCH_LABEL + "1" + BLANK + "2" + BLANK + "3" + BLANK + "4" + BLANK + "5" + BLANK + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_GE(seconds, 5.0);
+    EXPECT_LE(seconds, 7.0);
 }
 
 // A program that buffered its output would put everything on the screen only as it

@@ -47,8 +47,8 @@ int64_t plat_monotonic_now()
 // clock relies on a wait that never ends before its instant.
 void plat_sleep_until(int64_t instant)
 {
-    for (int64_t left = instant - plat_monotonic_now(); left > 0; left = instant - plat_monotonic_now()) {
-        int64_t milliseconds = (left + 999'999) / 1'000'000;  // rounded up: never 0
+    for (int64_t now = plat_monotonic_now(); now < instant; now = plat_monotonic_now()) {
+        int64_t milliseconds = (instant - now + 999'999) / 1'000'000;  // rounded up: never 0
         Sleep(static_cast<DWORD>(milliseconds < LONGEST_SLEEP_MS ? milliseconds : LONGEST_SLEEP_MS));
     }
 }
