@@ -24,9 +24,12 @@ function(batchkit_program name)
 endfunction()
 
 # batchkit_platform_objects(TARGET part...): links the real platform concerns named
-# (out, file, heap, clock, clock_raw) into TARGET, leaving the others to a substitute.
+# (out, file, heap, clock, clock_raw, args) into TARGET, leaving the others to a substitute.
 function(batchkit_platform_objects target)
   foreach(part ${ARGN})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:batchkit_platform_${part}>)
   endforeach()
+  if(WIN32 AND "args" IN_LIST ARGN)
+    target_link_libraries(${target} PRIVATE shell32)  # CommandLineToArgvW
+  endif()
 endfunction()

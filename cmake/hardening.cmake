@@ -22,6 +22,12 @@ foreach(flag -fstack-protector-strong -fcf-protection)
     add_compile_options(${flag})
   endif()
 endforeach()
+# Linked with the flag too, the compiler driver adds the canary's runtime where the C
+# library lacks it, as MinGW-w64's does (libssp, which also holds the checked calls of
+# _FORTIFY_SOURCE there).
+if(BATCHKIT_HAS_fstack_protector_strong)
+  add_link_options(-fstack-protector-strong)
+endif()
 if(NOT BATCHKIT_SANITIZE)
   add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "platform/args.h"
 
 static char empty_path[] = "";
 static char* empty_list[] = {empty_path, nullptr};
 
 Args frame_args(int argc, char** argv)
 {
+    plat_args(&argc, &argv);
     if (argc < 1 || argv == nullptr || argv[0] == nullptr)
         return Args{1, empty_list};
     return Args{argc, argv};

@@ -10,7 +10,8 @@ struct Args {
     char** text;  // text[0] is the path; parameters are numbered from 1
 };
 
-// The argument list as main received it; an empty list reads as a path of "".
+// The argument list as main received it, in the code page of the output (on Windows
+// the OEM one, see platform/args.h); an empty list reads as a path of "".
 Args frame_args(int argc, char** argv);
 
 // Removes the leading arguments that are exactly "+", raising verbosity for each, up

@@ -1,8 +1,10 @@
 # Installs a build into a scratch prefix and checks the tree:
-#   cmake -DBUILD=dir -DPREFIX=dir -DPROGRAMS=a,b,... -DMAN_DIR=dir -P install_check.cmake
-# PREFIX/bin must hold exactly the programs, each executable and with its page;
-# PREFIX/share/man/manN exactly the pages of MAN_DIR, uncompressed; and
-# PREFIX/share/doc/batchkit the licence.
+#   cmake -DBUILD=dir -DPREFIX=dir -DPROGRAMS=a,b,... -DMAN_DIR=dir -DLICENSE=path
+#         [-DSUFFIX=.exe] [-DTEXT_PAGES=ON] -P install_check.cmake
+# PREFIX/bin must hold exactly the programs (named with SUFFIX), each executable and
+# with its page; PREFIX/share/man/manN exactly the pages of MAN_DIR, uncompressed, or
+# with TEXT_PAGES PREFIX/doc exactly those pages rendered as PAGE.N.txt; and
+# PREFIX/LICENSE (a path below PREFIX) the licence.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -17,13 +19,15 @@ if(programs STREQUAL "")
   string(APPEND problems "the build defines no programs\n")
 endif()
 list(SORT programs)
+list(TRANSFORM programs APPEND "${SUFFIX}" OUTPUT_VARIABLE executables)
 file(GLOB binaries RELATIVE ${PREFIX}/bin ${PREFIX}/bin/*)
 list(SORT binaries)
-if(NOT binaries STREQUAL programs)
-  string(APPEND problems "bin holds [${binaries}], the build defines [${programs}]\n")
+if(NOT binaries STREQUAL executables)
+  string(APPEND problems "bin holds [${binaries}], the build defines [${executables}]\n")
 endif()
 foreach(program IN LISTS programs)
-  execute_process(COMMAND test -f ${PREFIX}/bin/${program} -a -x ${PREFIX}/bin/${program}
+  set(executable ${PREFIX}/bin/${program}${SUFFIX})
+  execute_process(COMMAND test -f ${executable} -a -x ${executable}
     RESULT_VARIABLE not_executable)
   if(not_executable)
     string(APPEND problems "bin/${program} is no executable file\n")
@@ -35,20 +39,25 @@ endforeach()
 
 file(GLOB pages RELATIVE ${MAN_DIR} ${MAN_DIR}/*.[1-9])
 list(SORT pages)
-file(GLOB installed_pages RELATIVE ${PREFIX}/share/man ${PREFIX}/share/man/man*/*)
+if(TEXT_PAGES)
+  file(GLOB installed_pages RELATIVE ${PREFIX}/doc ${PREFIX}/doc/*)
+  list(TRANSFORM pages APPEND .txt OUTPUT_VARIABLE expected_pages)
+else()
+  file(GLOB installed_pages RELATIVE ${PREFIX}/share/man ${PREFIX}/share/man/man*/*)
+  set(expected_pages "")
+  foreach(page IN LISTS pages)
+    string(REGEX MATCH "[1-9]$" section ${page})
+    list(APPEND expected_pages man${section}/${page})
+  endforeach()
+endif()
 list(SORT installed_pages)
-set(expected_pages "")
-foreach(page IN LISTS pages)
-  string(REGEX MATCH "[1-9]$" section ${page})
-  list(APPEND expected_pages man${section}/${page})
-endforeach()
 list(SORT expected_pages)
 if(NOT installed_pages STREQUAL expected_pages)
-  string(APPEND problems "share/man holds [${installed_pages}], expected [${expected_pages}]\n")
+  string(APPEND problems "the installed pages are [${installed_pages}], expected [${expected_pages}]\n")
 endif()
 
-if(NOT EXISTS ${PREFIX}/share/doc/batchkit/LICENSE)
-  string(APPEND problems "no share/doc/batchkit/LICENSE\n")
+if(NOT EXISTS ${PREFIX}/${LICENSE})
+  string(APPEND problems "no ${LICENSE}\n")
 endif()
 
 if(NOT problems STREQUAL "")

@@ -1,11 +1,14 @@
-// File handles and error numbers over Linux. Handles are small signed numbers; every
-// negative one stands for a file that is not open. Errors leave their number for
-// plat_errno(), in Linux's own numbering (ENOENT, EACCES, ...).
+// File handles and error numbers. Handles are small signed numbers; every negative one
+// stands for a file that is not open. Errors leave their number for plat_errno(), in
+// the system's own numbering: errno on Linux (ENOENT, EACCES, ...), the system error
+// codes on Windows, which are those of DOS (2 file not found, 5 access denied, ...).
+// plat_error_kind() tells which of them the messages name in words. Files are always
+// read and written in binary: bytes pass unchanged.
 #pragma once
 
 #include <cstdint>
 
-// Open flags in Linux's own encoding.
+// Open flags in the system's own encoding.
 extern const int PLAT_READ_ONLY;
 extern const int PLAT_WRITE_ONLY;
 extern const int PLAT_READ_WRITE;
@@ -14,7 +17,8 @@ extern const int PLAT_TRUNCATE;
 // Permission of a created file: an ordinary read-write file, less the umask.
 inline constexpr int PLAT_ORDINARY_FILE = 0666;
 
-// Opens name; a directory is refused with EISDIR. Returns the handle or -1. Opened for
+// Opens name; a directory is refused (EISDIR; on Windows
+// access denied). Returns the handle or -1. Opened for
 // reading, a stream without a length of its own (a pipe, a FIFO, a terminal, a file
 // that reports a size of 0) is read to its end at once, and answers as a file of those
 // bytes; a pipe or a FIFO opened again answers with the same bytes, without waiting.
@@ -32,3 +36,15 @@ bool plat_exists(const char* name);
 
 int plat_errno();
 void plat_set_errno(int number);
+
+// The failures that the messages name in words; every other number is shown by its digits.
+enum PlatErrorKind {
+    PLAT_ERROR_OTHER,
+    PLAT_ERROR_MISSING,  // no such file, or no such directory on its path
+    PLAT_ERROR_NOT_DIRECTORY,  // a plain file stands where the path needs a directory
+    PLAT_ERROR_TOO_MANY,  // no handle is free
+    PLAT_ERROR_DENIED,  // no access, a directory, a bad handle
+    PLAT_ERROR_NO_MEMORY,
+};
+
+PlatErrorKind plat_error_kind(int number);

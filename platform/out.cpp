@@ -1,52 +1,25 @@
 #include "platform/out.h"
 
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <langinfo.h>
-#include <unistd.h>
 
 #include "platform/cp866_utf8.h"
+#include "platform/out_system.h"
 
 static bool out_ready;
 static bool own_in_utf8;  // our own texts go out in UTF-8
 
-// Whether the terminal's locale reads UTF-8. The locale is only asked: the program
-// goes on in the C locale it started in, so nothing else changes with the terminal.
-static bool locale_reads_utf8()
-{
-    bool utf8 = setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    setlocale(LC_CTYPE, "C");
-    return utf8;
-}
-
-// Decided once, before the first byte. The locale is asked only for a terminal, so
-// that a program writing to a pipe or a file starts no slower for it.
-static void out_prepare()
-{
-    out_ready = true;
-    if (isatty(STDOUT_FILENO)) {
-        setvbuf(stdout, nullptr, _IONBF, 0);
-        own_in_utf8 = locale_reads_utf8();
-    }
-}
-
-static void put(const char* bytes, size_t count)
-{
-    fwrite(bytes, 1, count, stdout);
-}
-
 void plat_out_write(const char* bytes, size_t count, OutKind kind)
 {
-    if (!out_ready)
-        out_prepare();
+    if (!out_ready) {
+        out_ready = true;
+        own_in_utf8 = plat_out_prepare();
+    }
     if (count == 0)
         return;
     if (kind == OUT_OWN && own_in_utf8)
-        cp866_put_utf8(bytes, count, put);
+        cp866_put_utf8(bytes, count, plat_out_put);
     else
-        put(bytes, count);
+        plat_out_put(bytes, count);
 }
 
 void plat_exit(int code)

@@ -1,6 +1,5 @@
 #include "table/file_access.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "console/console.h"
@@ -35,7 +34,7 @@ int16_t file_open(const char* name, int mode)
     plat_set_errno(0);
     int16_t handle = plat_open(name, mode, PLAT_ORDINARY_FILE);
     if (handle < 0) {
-        if (missing_ok == 0 || plat_errno() != ENOENT)
+        if (missing_ok == 0 || plat_error_kind(plat_errno()) != PLAT_ERROR_MISSING)
             msg_error(MSG_FAILURE, "Can't open", name, io_error_text());
     } else if (verbosity > 0) {
         msg_info(MSG_VERB_NAME, verb, name);
@@ -109,24 +108,20 @@ static const char* digits_text(unsigned number)
 const char* io_error_text()
 {
     int number = plat_errno();
-    switch (number) {
-    case ENOENT:
-    case ENOTDIR:
+    switch (plat_error_kind(number)) {
+    case PLAT_ERROR_MISSING:
+    case PLAT_ERROR_NOT_DIRECTORY:
         return "No such file or directory";
-    case EMFILE:
-    case ENFILE:
+    case PLAT_ERROR_TOO_MANY:
         return "Too many open files";
-    case EACCES:
-    case EBADF:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
+    case PLAT_ERROR_DENIED:
         return "Access denied";
-    case ENOMEM:
+    case PLAT_ERROR_NO_MEMORY:
         return "Out of memory";
-    default:
-        return digits_text(static_cast<unsigned>(number));
+    case PLAT_ERROR_OTHER:
+        break;
     }
+    return digits_text(static_cast<unsigned>(number));
 }
 
 void report_io_error()

@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -88,7 +90,9 @@ TEST_F(Cellpick, ALengthBeyondThirtyTwoBitsDoesNotWrap)
 {
     std::string name = dir + "/huge.csv";
     write_file(name, "a\r\nb\r\nc,d\r\n");
-    ASSERT_EQ(truncate(name.c_str(), (INT64_C(1) << 32) + 11), 0);  // sparse: no disk used
+    std::error_code error;
+    std::filesystem::resize_file(name, (UINT64_C(1) << 32) + 11, error);  // sparse: no disk used
+    ASSERT_FALSE(error) << error.message();
     RunResult run = run_program("cellpick", {name});
     EXPECT_EQ(run.out, "Can't open " + name + ": Too great size of the data\n");
     EXPECT_EQ(run.exit_code, 2);
@@ -146,9 +150,26 @@ TEST_F(Cellpick, FilesThatCannotBeLoaded)
     }
 }
 
+// A name typed in code page 866, as in a Russian batch file, is found and echoed as typed.
+TEST_F(Cellpick, ANameInCodePage866IsFoundAndShownAsTyped)
+{
+    std::string missing = cp866_names_missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    std::string name = dir + "/" + "Отчёт.csv"_cp866.bytes;
+    write_file(name, "a\r\nb\r\nc,Ёж\r\n"_cp866.bytes);
+    RunResult run = run_program("cellpick", {"+", name});
+    EXPECT_EQ(run.out, "Reading " + name + "\n" + "Ёж\n"_cp866.bytes);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(directory_entries(dir), std::set<std::string>{"Отчёт.csv"_cp866.bytes});
+}
+
 // A FIFO is read to its end and loaded like a file of the same bytes.
 TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
     std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
     struct Case {
         std::string bytes;
@@ -186,6 +207,7 @@ TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
         EXPECT_EQ(run.out, c.out) << c.bytes.size();
         EXPECT_EQ(run.exit_code, c.exit_code);
     }
+#endif
 }
 
 // Files of /proc report a size of 0 whatever they hold: they are read to their end,
@@ -193,6 +215,9 @@ TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
 // LF, which separates fields, so the file reads as one wide row.
 TEST_F(Cellpick, AFileThatReportsNoSizeIsReadToItsEnd)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /proc";
+#endif
     RunResult run = run_program("cellpick", {"/proc/self/status"});
     EXPECT_EQ(run.out, row_message + "\n");
     EXPECT_EQ(run.exit_code, 0);

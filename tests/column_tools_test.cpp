@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -65,9 +67,10 @@ static void check(const char* what, const std::string& program, const std::vecto
     const std::string& dir = scratch.path;
     ASSERT_FALSE(dir.empty());
     std::set<std::string> expected_entries;
+    std::error_code error;
     for (const Given& g : given) {
         if (g.bytes == DIRECTORY)
-            ASSERT_EQ(mkdir((dir + "/" + g.name).c_str(), 0700), 0);
+            ASSERT_TRUE(std::filesystem::create_directory(dir + "/" + g.name, error)) << error.message();
         else
             write_file(dir + "/" + g.name, g.bytes);
         expected_entries.insert(g.name);
@@ -94,14 +97,6 @@ struct CopyCase {
     std::vector<std::string> args;
     Expect expect;
 };
-
-// args after count "+" switches.
-static std::vector<std::string> switched(size_t count, const std::vector<std::string>& args)
-{
-    std::vector<std::string> all(count, "+");
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
-}
 
 TEST(Colcopy, CopiesTheFirstTwoColumns)
 {
@@ -136,14 +131,6 @@ TEST(Colcopy, CopiesTheFirstTwoColumns)
          {{"in", "a,b\r\n"}},
          {"+", "in", "out"},
          {0, "Reading in\nWriting out\n", "a,b\r\n"}},
-        {"32768 switches still name both files",
-         {{"in", "a,b\r\n"}},
-         switched(32768, {"in", "out"}),
-         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
-        {"65536 switches still name both files",
-         {{"in", "a,b\r\n"}},
-         switched(65536, {"in", "out"}),
-         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
         {"a later plus sign is a file name", {{"in", "a,b\r\n"}}, {"in", "+", "out"}, {0, "", "a,b\r\n"}},
         {"a double plus sign is a file name", {{"++", "a,b\r\n"}}, {"++", "out"}, {0, "", "a,b\r\n"}},
         {"no parameters", {}, {}, {2, colcopy_usage, NO_FILE}},
@@ -172,6 +159,34 @@ TEST(Colcopy, CopiesTheFirstTwoColumns)
         check(c.what, "colcopy", c.given, c.args, 2, c.expect);
 }
 
+// The count of switches stops at its largest value instead of wrapping round to a
+// negative one, which would silence the names.
+TEST(Colcopy, SwitchesBeyondTheCountsRangeStillNameBothFiles)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows command line holds at most 32767 characters, too few for 32768 switches";
+#else
+    // args after count "+" switches.
+    auto switched = [](size_t count, const std::vector<std::string>& args) {
+        std::vector<std::string> all(count, "+");
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    };
+    const std::vector<CopyCase> cases = {
+        {"32768 switches still name both files",
+         {{"in", "a,b\r\n"}},
+         switched(32768, {"in", "out"}),
+         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
+        {"65536 switches still name both files",
+         {{"in", "a,b\r\n"}},
+         switched(65536, {"in", "out"}),
+         {0, "Reading in\nWriting out\n", "a,b\r\n"}},
+    };
+    for (const CopyCase& c : cases)
+        check(c.what, "colcopy", c.given, c.args, 2, c.expect);
+#endif
+}
+
 // Row k of the input, and of the output: large enough to need many pieces.
 static std::string copy_row(int k, bool output)
 {
@@ -196,6 +211,8 @@ TEST(Colcopy, CopiesTheLargestInput)
 
 TEST(ColumnTools, AFullDiskIsReported)
 {
+    if (!std::ofstream("/dev/full").is_open())
+        GTEST_SKIP() << "no /dev/full here (Windows has none; wine maps Linux's)";
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
         ScratchDir scratch;
         const std::string& dir = scratch.path;
@@ -213,6 +230,9 @@ TEST(ColumnTools, AFullDiskIsReported)
 // which separates fields: all is read, and the first two are the copy.
 TEST(Colcopy, CopiesAFileThatReportsNoSize)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /proc";
+#endif
     ScratchDir scratch;
     RunResult run = run_program("colcopy", {"/proc/self/cmdline", "out"},
                                 {.argv0 = "colcopy", .directory = scratch.path});
@@ -225,6 +245,9 @@ TEST(Colcopy, CopiesAFileThatReportsNoSize)
 // existing output keeps its mode, however odd.
 TEST(ColumnTools, CreateTheOutputAsTheUmaskAllows)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no umask and no permission bits";
+#else
     struct Case {
         int umask;
         int old_mode;  // the mode of an existing output; -1: none
@@ -253,6 +276,7 @@ TEST(ColumnTools, CreateTheOutputAsTheUmaskAllows)
             EXPECT_EQ(info.st_mode & 07777, c.mode);
         }
     }
+#endif
 }
 
 // -- colmerge and colmerge2

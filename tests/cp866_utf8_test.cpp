@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include "console/cp866.h"
 #include "platform/cp866_utf8.h"
@@ -41,7 +45,23 @@ TEST(Cp866Utf8, AsciiAndLineEditingBytesStay)
     EXPECT_TRUE(pieces.empty());
 }
 
-// The C library's converter is the reference for the whole upper half of the code page.
+// The system's own converter is the reference for the whole upper half of the code page:
+// the C library's iconv, or Windows' code page 866.
+#ifdef _WIN32
+TEST(Cp866Utf8, UpperHalfAgreesWithTheSystem)
+{
+    for (int byte = 0x80; byte <= 0xFF; byte++) {
+        char in[1] = {static_cast<char>(byte)};
+        wchar_t wide[2];
+        ASSERT_EQ(MultiByteToWideChar(866, MB_ERR_INVALID_CHARS, in, 1, wide, 2), 1) << byte;
+        char out[8];
+        int size = WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, sizeof out, nullptr, nullptr);
+        ASSERT_GT(size, 0) << byte;
+        EXPECT_EQ(utf8_of(std::string(1, in[0])), std::string(out, static_cast<size_t>(size)))
+            << "byte " << byte;
+    }
+}
+#else
 TEST(Cp866Utf8, UpperHalfAgreesWithTheCLibrary)
 {
     iconv_t converter = iconv_open("UTF-8", "CP866");
@@ -58,6 +78,7 @@ TEST(Cp866Utf8, UpperHalfAgreesWithTheCLibrary)
     }
     iconv_close(converter);
 }
+#endif
 
 // A terminal may draw each piece as it comes, so no character is split between two.
 TEST(Cp866Utf8, PiecesHoldWholeCharacters)

@@ -6,7 +6,8 @@ if(NOT TARGET batchkit_table)
 endif()
 
 # The real file platform once more, its calls renamed so that the fake can wrap them.
-add_library(fault_injection_real_file OBJECT ${PROJECT_SOURCE_DIR}/platform/file.cpp)
+get_target_property(real_file_sources batchkit_platform_file SOURCES)
+add_library(fault_injection_real_file OBJECT ${real_file_sources})
 target_include_directories(fault_injection_real_file PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(fault_injection_real_file PRIVATE
   plat_open=real_plat_open plat_read=real_plat_read plat_write=real_plat_write
@@ -17,7 +18,7 @@ foreach(program cellpick colcopy colmerge colmerge2)
   add_executable(${program}_faulty ${PROJECT_SOURCE_DIR}/programs/${program}.cpp fakes/chosen_faults.cpp
     $<TARGET_OBJECTS:fault_injection_real_file>)
   target_link_libraries(${program}_faulty PRIVATE batchkit_table batchkit_console)
-  batchkit_platform_objects(${program}_faulty out)
+  batchkit_platform_objects(${program}_faulty out args)
   list(APPEND faulty_programs ${program}_faulty)
 endforeach()
 

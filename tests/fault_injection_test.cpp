@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <elf.h>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -17,6 +16,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#ifndef _WIN32  // the cases that only POSIX has
+#include <elf.h>
+#endif
 
 #include "tests/support/run_program.h"
 
@@ -68,6 +70,7 @@ static std::vector<std::string> args_for(const std::string& program, std::vector
     return args;
 }
 
+#ifndef _WIN32
 // True when the program has no dynamic loader, which would need descriptors of its own.
 static bool is_static(const std::string& program)
 {
@@ -103,6 +106,7 @@ static RunResult run_with_few_files(const std::string& program, const std::vecto
         unsetenv("ASAN_OPTIONS");
     return run;
 }
+#endif
 
 // -- too many open files
 
@@ -112,6 +116,9 @@ static RunResult run_with_few_files(const std::string& program, const std::vecto
 // the output open while it reads file 2 afresh for each row.
 TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on open files to lower";
+#else
     struct Case {
         const char* what;
         std::string program;
@@ -180,10 +187,12 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
         RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
         expect_run(run, dir, c.given, c.expect);
     }
+#endif
 }
 
 // -- a pipe as input
 
+#ifndef _WIN32
 // Writes bytes to fd from a thread of its own and closes it; a reader that stops
 // early ends the writing.
 static std::thread feeder(int fd, const std::string& bytes)
@@ -199,11 +208,15 @@ static std::thread feeder(int fd, const std::string& bytes)
         close(fd);
     });
 }
+#endif
 
 // A pipe, a FIFO or /dev/stdin, loads like a file of its bytes, read once; opened
 // again, it gives the same bytes.
 TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs and no /dev/stdin";
+#else
     std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
     struct Case {
         const char* what;
@@ -331,12 +344,16 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
             present.push_back({"fifo", ""});
         expect_run(run, dir, present, c.expect);
     }
+#endif
 }
 
 // A shell's process substitution, colmerge2 f1 <(cat f2) out, as a user types it:
 // colmerge2 writes what colmerge writes for the regular file f2.
 TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no process substitution";
+#endif
     std::string many_rows;
     for (int k = 0; many_rows.size() < 65000; k++) {
         const std::string n = std::to_string(k);
@@ -365,14 +382,16 @@ TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
 // -- failures through a substituted platform
 
 // A copy of the program whose platform fails the call that fault names (see
-// tests/fakes/chosen_faults.cpp), run in dir.
+// tests/fakes/chosen_faults.cpp), run in dir. The faults below use error number 31,
+// which the messages name on neither system (EMLINK on Linux, a failed device on
+// Windows), so it is shown by its digits.
 static RunResult run_faulty(const std::string& program, const std::string& fault,
                             const std::vector<std::string>& args, const std::string& dir)
 {
-    setenv("BATCHKIT_FAULT", fault.c_str(), 1);
+    set_environment("BATCHKIT_FAULT", fault.c_str());
     RunResult run =
         run_program(std::string(FAULTY_DIR) + "/" + program + "_faulty", args, {.directory = dir});
-    unsetenv("BATCHKIT_FAULT");
+    set_environment("BATCHKIT_FAULT", nullptr);
     return run;
 }
 
@@ -399,19 +418,19 @@ TEST(SubstitutedFaults, EachGivesItsMessageAndLeavesNoPartialOutput)
         {"file 2 in the first row", "colmerge2", "heap 3", {2, "Can't open f2" + no_memory, ""}},
         {"file 2 in the second row", "colmerge2", "heap 4", {2, "Can't open f2" + no_memory, ""}},
         {"a request beyond those made", "colmerge2", "heap 5", {0, "", "b,x\r\nd,y\r\n"}},
-        {"reading the input", "cellpick", "read 1 5", {2, "Error05\n", NO_FILE}},
-        {"reading the input", "colcopy", "read 1 5", {2, "Error05\n", NO_FILE}},
-        {"reading file 2", "colmerge", "read 2 5", {2, "Error05\n", NO_FILE}},
-        {"reading file 2", "colmerge2", "read 2 5", {2, "Error05\n", ""}},
+        {"reading the input", "cellpick", "read 1 31", {2, "Error31\n", NO_FILE}},
+        {"reading the input", "colcopy", "read 1 31", {2, "Error31\n", NO_FILE}},
+        {"reading file 2", "colmerge", "read 2 31", {2, "Error31\n", NO_FILE}},
+        {"reading file 2", "colmerge2", "read 2 31", {2, "Error31\n", ""}},
         {"reading file 2, with a number of three digits", "colmerge2", "read 3 121", {2, "Error121\n", ""}},
-        {"the length of the input", "colcopy", "length 1 5", {2, "Error05\n", NO_FILE}},
-        {"writing the one piece", "colcopy", "write 1 5", {2, "Error05\n", ""}},
+        {"the length of the input", "colcopy", "length 1 31", {2, "Error31\n", NO_FILE}},
+        {"writing the one piece", "colcopy", "write 1 31", {2, "Error31\n", ""}},
         {"closing the output, whose bytes are all written",
          "colcopy",
-         "close 2 5",
-         {2, "Error05\n", "a,b\r\nc,d\r\n"}},
-        {"closing the input", "colmerge", "close 1 5", {2, "Error05\n", NO_FILE}},
-        {"a fault chosen beyond the calls made", "colcopy", "read 2 5", {0, "", "a,b\r\nc,d\r\n"}},
+         "close 2 31",
+         {2, "Error31\n", "a,b\r\nc,d\r\n"}},
+        {"closing the input", "colmerge", "close 1 31", {2, "Error31\n", NO_FILE}},
+        {"a fault chosen beyond the calls made", "colcopy", "read 2 31", {0, "", "a,b\r\nc,d\r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + ", " + c.fault + ": " + c.what);
@@ -475,6 +494,9 @@ static const std::vector<Given> large_inputs = {{"f1", large_input()}, {"f2", la
 // these are whole pieces; elsewhere the piece that crossed the limit is cut there.
 TEST(InterruptedOutput, AFileSizeLimitIsADiskFull)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit";
+#else
     for (const char* program : {"colcopy", "colmerge", "colmerge2"}) {
         std::string full = joined(large_output_rows(program));
         ASSERT_GT(full.size(), 5 * 2048u);
@@ -502,6 +524,7 @@ TEST(InterruptedOutput, AFileSizeLimitIsADiskFull)
             expect_run(run, dir, large_inputs, c.expect);
         }
     }
+#endif
 }
 
 // colmerge2 loads file 2 once per row, after the output exists: a fault in row k
@@ -524,10 +547,10 @@ TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
             std::string out;
         };
         for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
-                               Fault{"open " + std::to_string(2 + k) + " 5", "Can't open f2: Error05\n"},
-                               Fault{"length " + std::to_string(1 + k) + " 5", "Error05\n"},
-                               Fault{"read " + std::to_string(1 + k) + " 5", "Error05\n"},
-                               Fault{"close " + std::to_string(1 + k) + " 5", "Error05\n"}}) {
+                               Fault{"open " + std::to_string(2 + k) + " 31", "Can't open f2: Error31\n"},
+                               Fault{"length " + std::to_string(1 + k) + " 31", "Error31\n"},
+                               Fault{"read " + std::to_string(1 + k) + " 31", "Error31\n"},
+                               Fault{"close " + std::to_string(1 + k) + " 31", "Error31\n"}}) {
             SCOPED_TRACE("row " + std::to_string(k) + ", " + f.fault);
             ScratchDir scratch;
             const std::string& dir = directory_with(scratch, large_inputs);
@@ -547,9 +570,9 @@ TEST(InterruptedOutput, AFailedWriteKeepsThePiecesBeforeIt)
             SCOPED_TRACE(std::string(program) + ", piece " + std::to_string(piece));
             ScratchDir scratch;
             const std::string& dir = directory_with(scratch, large_inputs);
-            RunResult run = run_faulty(program, "write " + std::to_string(piece) + " 5",
+            RunResult run = run_faulty(program, "write " + std::to_string(piece) + " 31",
                                        args_for(program, {"f1", "f2", "out"}), dir);
-            expect_run(run, dir, large_inputs, {2, "Error05\n", full.substr(0, 2048 * (piece - 1))});
+            expect_run(run, dir, large_inputs, {2, "Error31\n", full.substr(0, 2048 * (piece - 1))});
         }
     }
 }
@@ -603,6 +626,9 @@ TEST(InterruptedOutput, ZeptWithItsOutputClosedStillExitsWithItsCode)
 // beyond it are lost, and the exit code is still ZEPT's, not the end by SIGXFSZ.
 TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitStillExitsWithItsCode)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit";
+#else
     ScratchDir scratch;
     std::string path = scratch.path + "/out";
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -612,12 +638,16 @@ TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitStillExitsWithItsCode)
     close(fd);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(read_file(path).size(), 4096u);
+#endif
 }
 
 // A pipe whose reader has gone: by default SIGPIPE ends ZEPT, as any Unix tool; with
 // SIGPIPE ignored, the lost output changes nothing in the exit code.
 TEST(InterruptedOutput, ZeptIntoAPipeWithoutReader)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no SIGPIPE";
+#else
     for (const ZeptCase& c : zept_cases) {
         for (bool ignored : {false, true}) {
             int pipe_fds[2];
@@ -630,12 +660,16 @@ TEST(InterruptedOutput, ZeptIntoAPipeWithoutReader)
                 << testing::PrintToString(c.args) << (ignored ? " with SIGPIPE ignored" : "");
         }
     }
+#endif
 }
 
 // A reader that takes the first line and goes, while far more is still to come than
 // the pipe holds.
 TEST(InterruptedOutput, ZeptIntoAPipeClosedAfterTheFirstLine)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no SIGPIPE";
+#else
     std::vector<std::string> args(20000, "1000+1");
     for (bool ignored : {false, true}) {
         int pipe_fds[2];
@@ -653,4 +687,5 @@ TEST(InterruptedOutput, ZeptIntoAPipeClosedAfterTheFirstLine)
         EXPECT_EQ(first, "1000+1 = 1001");
         EXPECT_EQ(run.exit_code, ignored ? 1 : 128 + SIGPIPE) << (ignored ? "SIGPIPE ignored" : "");
     }
+#endif
 }

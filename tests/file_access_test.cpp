@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include "console/console.h"
 #include "platform/file.h"
@@ -33,7 +38,11 @@ class FileAccess : public ::testing::Test {
 
 static bool is_open(int16_t handle)
 {
+#ifdef _WIN32
+    return plat_length(handle) >= 0;  // a closed handle is a free place in the table
+#else
     return fcntl(handle, F_GETFD) != -1;
+#endif
 }
 
 TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
@@ -72,8 +81,15 @@ TEST_F(FileAccess, SuccessfulOpensNameTheirVerbAboveVerbosityZero)
 
 TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesAnOrdinaryFile)
 {
-    mode_t old_mask = umask(022);
     std::string name = path("new.csv");
+#ifdef _WIN32  // no umask and no permission bits: the new file is just not read-only
+    int16_t handle = file_open(name.c_str(), FILE_MODE_WRITE);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(file_write(handle, "abc", 3), 3);
+    file_close(handle);
+    EXPECT_EQ(GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+#else
+    mode_t old_mask = umask(022);
     int16_t handle = file_open(name.c_str(), FILE_MODE_WRITE);
     umask(old_mask);
     ASSERT_GE(handle, 0);
@@ -82,6 +98,7 @@ TEST_F(FileAccess, TheWritersOpenTruncatesAndCreatesAnOrdinaryFile)
     struct stat info;
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+#endif
 
     handle = file_open(name.c_str(), FILE_MODE_WRITE);
     file_write(handle, "d", 1);
@@ -196,6 +213,8 @@ TEST_F(FileAccess, NegativeHandlesDoNothing)
 
 TEST_F(FileAccess, AFullDiskIsDiskFull)
 {
+    if (!std::ofstream("/dev/full").is_open())
+        GTEST_SKIP() << "no /dev/full here (Windows has none; wine maps Linux's)";
     int16_t handle = file_open("/dev/full", FILE_MODE_WRITE);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(file_write(handle, "abc", 3), 3);
@@ -204,33 +223,58 @@ TEST_F(FileAccess, AFullDiskIsDiskFull)
     file_close(handle);
 }
 
+struct ErrorCase {
+    int number;
+    const char* text;
+};
+
+#ifdef _WIN32
+// The system error codes of Windows, which are those of DOS.
+static const ErrorCase error_cases[] = {
+    {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+    {ERROR_PATH_NOT_FOUND, "No such file or directory"},
+    {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
+    {ERROR_ACCESS_DENIED, "Access denied"},
+    {ERROR_INVALID_HANDLE, "Access denied"},
+    {ERROR_NOT_ENOUGH_MEMORY, "Out of memory"},
+    {ERROR_OUTOFMEMORY, "Error14"},
+    {ERROR_SHARING_VIOLATION, "Error32"},
+    {ERROR_DISK_FULL, "Error112"},
+    {ERROR_GEN_FAILURE, "Error31"},
+    {7, "Error07"},
+    {0, "Error00"},
+    {1, "Error01"},  // after a longer number the text is short again
+};
+static const int unlisted_io_error = ERROR_GEN_FAILURE;
+static const char* const unlisted_io_text = "Error31\n";
+#else
+static const ErrorCase error_cases[] = {
+    {ENOENT, "No such file or directory"},
+    {ENOTDIR, "No such file or directory"},
+    {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files"},
+    {EACCES, "Access denied"},
+    {EBADF, "Access denied"},
+    {EPERM, "Access denied"},
+    {EISDIR, "Access denied"},
+    {EROFS, "Access denied"},
+    {ENOMEM, "Out of memory"},
+    {19, "Error19"},
+    {7, "Error07"},
+    {0, "Error00"},
+    {ENOSPC, "Error28"},
+    {99, "Error99"},
+    {100, "Error100"},
+    {131, "Error131"},
+    {5, "Error05"},  // after a longer number the text is short again
+};
+static const int unlisted_io_error = EIO;
+static const char* const unlisted_io_text = "Error05\n";
+#endif
+
 TEST_F(FileAccess, ErrorNumbersMapToTheSystemsTexts)
 {
-    struct Case {
-        int number;
-        const char* text;
-    };
-    const Case cases[] = {
-        {ENOENT, "No such file or directory"},
-        {ENOTDIR, "No such file or directory"},
-        {EMFILE, "Too many open files"},
-        {ENFILE, "Too many open files"},
-        {EACCES, "Access denied"},
-        {EBADF, "Access denied"},
-        {EPERM, "Access denied"},
-        {EISDIR, "Access denied"},
-        {EROFS, "Access denied"},
-        {ENOMEM, "Out of memory"},
-        {19, "Error19"},
-        {7, "Error07"},
-        {0, "Error00"},
-        {ENOSPC, "Error28"},
-        {99, "Error99"},
-        {100, "Error100"},
-        {131, "Error131"},
-        {5, "Error05"},  // after a longer number the text is short again
-    };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : error_cases) {
         plat_set_errno(c.number);
         EXPECT_STREQ(io_error_text(), c.text) << c.number;
     }
@@ -244,12 +288,13 @@ TEST_F(FileAccess, UnlistedNumbersShareOneText)
     const char* second = io_error_text();
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "Error42");
-    plat_set_errno(EIO);
+    plat_set_errno(unlisted_io_error);
     report_io_error();
-    EXPECT_EQ(recorded_out, "Error05\n");
+    EXPECT_EQ(recorded_out, unlisted_io_text);
     EXPECT_EQ(fatal_calls, 1);
 }
 
+#ifndef _WIN32
 // A pipe that holds bytes, its writing end closed: its name as /dev/fd/N, and its
 // reading end in read_end, which the caller closes. Empty when no pipe could be made.
 static std::string pipe_holding(const std::string& bytes, int* read_end)
@@ -262,9 +307,13 @@ static std::string pipe_holding(const std::string& bytes, int* read_end)
     *read_end = fds[0];
     return put == static_cast<ssize_t>(bytes.size()) ? "/dev/fd/" + std::to_string(fds[0]) : "";
 }
+#endif
 
 TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/fd";
+#else
     int read_end = -1;
     std::string name = pipe_holding("a,b\r\nc", &read_end);
     ASSERT_FALSE(name.empty());
@@ -279,12 +328,16 @@ TEST_F(FileAccess, APipeReadsLikeAFileOfItsBytes)
     file_close(handle);
     close(read_end);
     EXPECT_EQ(recorded_out, "");
+#endif
 }
 
 // A pipe gives its bytes once; opened again, even while the first handle is open, it
 // answers from what the first open read, through a handle of its own.
 TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/fd";
+#else
     int read_end = -1;
     std::string name = pipe_holding("a,b\r\nc", &read_end);
     ASSERT_FALSE(name.empty());
@@ -313,12 +366,16 @@ TEST_F(FileAccess, APipeOpenedAgainGivesTheSameBytes)
     file_close(third);
     close(read_end);
     EXPECT_EQ(recorded_out, "");
+#endif
 }
 
 // The bytes of a few pipes are kept; one pipe more is too many open files, and the
 // pipes kept still open.
 TEST_F(FileAccess, APipeBeyondThoseKeptIsTooManyOpenFiles)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/fd";
+#else
     std::vector<int> read_ends;
     std::string refused;
     for (int k = 0; k < 8 && refused.empty(); k++) {
@@ -340,13 +397,29 @@ TEST_F(FileAccess, APipeBeyondThoseKeptIsTooManyOpenFiles)
     file_close(handle);
     for (int fd : read_ends)
         close(fd);
+#endif
 }
 
-// Run in a child whose open-file limit leaves no descriptor free.
+// Run in a child whose open-file limit leaves no descriptor free. On Windows the table
+// of handles is filled instead.
 TEST_F(FileAccess, NoFreeDescriptorIsTooManyOpenFiles)
 {
     std::string name = path("t.csv");
     write_file(name, "x");
+#ifdef _WIN32
+    std::vector<int16_t> held;
+    for (int16_t handle; (handle = plat_open(name.c_str(), PLAT_READ_ONLY, PLAT_ORDINARY_FILE)) >= 0;)
+        held.push_back(handle);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(file_open(name.c_str(), FILE_MODE_READ), -1);
+    EXPECT_EQ(recorded_out, "Can't open " + name + ": Too many open files\n");
+    EXPECT_EQ(fatal_calls, 1);
+    for (int16_t handle : held)
+        plat_close(handle);
+    int16_t handle = file_open(name.c_str(), FILE_MODE_READ);
+    EXPECT_GE(handle, 0);  // a closed handle's place is free again
+    file_close(handle);
+#else
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -363,12 +436,16 @@ TEST_F(FileAccess, NoFreeDescriptorIsTooManyOpenFiles)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // Handles are 16 bits wide: a descriptor above INT16_MAX must not come back as a
 // smaller, unrelated handle. Shown in a child that fills every lower descriptor.
 TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows handles are places in a table far smaller than 16 bits";
+#else
     std::string name = path("t.csv");
     write_file(name, "x");
     pid_t child = fork();
@@ -390,4 +467,5 @@ TEST_F(FileAccess, ADescriptorBeyondSixteenBitsIsTooManyOpenFiles)
     if (WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "the open-file limit cannot be raised here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }

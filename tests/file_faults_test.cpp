@@ -42,7 +42,7 @@ TEST_F(FileFaults, OpenFailuresOfEveryKind)
                           {EACCES, "Access denied"},
                           {ENOMEM, "Out of memory"},
                           {EIO, "Error05"},
-                          {ENAMETOOLONG, "Error36"}};
+                          {36, "Error36"}};  // ENAMETOOLONG on Linux
     for (const Case& c : cases) {
         SetUp();
         fake_file.open_errno = c.number;

@@ -70,3 +70,27 @@ TEST(Arglist, WithoutArgumentsShowsItsUsage)
     EXPECT_EQ(run.out, arglist_usage);
     EXPECT_EQ(run.exit_code, 2);
 }
+
+TEST(Arglist, ShowsCodePage866AsTyped)
+{
+    std::string missing = cp866_names_missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    std::string word = "Привет"_cp866.bytes;
+    RunResult run = run_program("arglist", {word, "в путь"_cp866.bytes}, {.argv0 = "x"});
+    EXPECT_EQ(run.out, "x\n" + word + "\n" + "в путь\n"_cp866.bytes);
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+// A line end leaves as the system's own: LF on Linux; CR LF on Windows, for every LF,
+// the user's too, as a DOS program's text-mode output. A CR alone stays as it is.
+TEST(Arglist, EndsItsLinesAsTheSystemDoes)
+{
+    RunResult run = run_program("arglist", {"a\rb", "c\nd"}, {.argv0 = "x"});
+#ifdef _WIN32
+    EXPECT_EQ(run.raw, "x\r\na\rb\r\nc\r\nd\r\n");
+#else
+    EXPECT_EQ(run.raw, "x\na\rb\nc\nd\n");
+#endif
+    EXPECT_EQ(run.exit_code, 0);
+}

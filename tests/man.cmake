@@ -11,7 +11,15 @@ endforeach()
 # Every program the build defines, comma-separated: a ';' would split the argument.
 get_property(installed_programs GLOBAL PROPERTY BATCHKIT_PROGRAMS)
 string(REPLACE ";" "," installed_programs "${installed_programs}")
+# The licence stands at the top of the Windows archive and in the documentation folder
+# elsewhere.
+if(WIN32)
+  set(licence_path LICENSE)
+else()
+  set(licence_path ${CMAKE_INSTALL_DOCDIR}/LICENSE)
+endif()
 add_test(NAME install_tree
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-tree
           -DPROGRAMS=${installed_programs} -DMAN_DIR=${PROJECT_SOURCE_DIR}/man
+          -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX} -DTEXT_PAGES=${WIN32} -DLICENSE=${licence_path}
           -P ${PROJECT_SOURCE_DIR}/packaging/install_check.cmake)

@@ -10,7 +10,7 @@ endif()
 add_executable(colmerge2_rewriting ${PROJECT_SOURCE_DIR}/programs/colmerge2.cpp fakes/rewriting_file.cpp
   $<TARGET_OBJECTS:fault_injection_real_file>)
 target_link_libraries(colmerge2_rewriting PRIVATE batchkit_table batchkit_console)
-batchkit_platform_objects(colmerge2_rewriting out heap)
+batchkit_platform_objects(colmerge2_rewriting out heap args)
 
 batchkit_test(merge_carry_test
   SOURCES merge_carry_test.cpp fakes/failing_heap.cpp fakes/recording_out.cpp

@@ -432,9 +432,9 @@ TEST_F(MergeOracle, Colmerge2SeesFile2ChangeBetweenRows)
             for (int k = 0; k < 12; k++)
                 out += "Reading f2\n";
         }
-        setenv("BATCHKIT_REWRITE", rewrite.c_str(), 1);
+        set_environment("BATCHKIT_REWRITE", rewrite.c_str());
         MergeRun run = run_in(scratch, std::string(REWRITING_DIR) + "/colmerge2_rewriting", args, "out");
-        unsetenv("BATCHKIT_REWRITE");
+        set_environment("BATCHKIT_REWRITE", nullptr);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out, out);
         EXPECT_EQ(run.output, expected);
@@ -462,10 +462,10 @@ TEST_F(MergeOracle, Colmerge2ReportsAFile2GoneInALaterRow)
     Scratch scratch;
     write_file(scratch / "f1", f1);
     write_file(scratch / "f2", f2);
-    setenv("BATCHKIT_REWRITE", ("f2 " + std::to_string(gone) + " missing").c_str(), 1);
+    set_environment("BATCHKIT_REWRITE", ("f2 " + std::to_string(gone) + " missing").c_str());
     MergeRun run =
         run_in(scratch, std::string(REWRITING_DIR) + "/colmerge2_rewriting", {"+", "f1", "f2", "out"}, "out");
-    unsetenv("BATCHKIT_REWRITE");
+    set_environment("BATCHKIT_REWRITE", nullptr);
     std::string out = "Reading f1\nWriting out\n";
     for (int k = 1; k < gone; k++)
         out += "Reading f2\n";

@@ -8,6 +8,9 @@ batchkit_test(clock_test
   SOURCES clock_test.cpp fakes/stepping_clock.cpp
   PLATFORM clock)
 
+# The system's own clock readings and wait, for real.
+batchkit_test(clock_raw_test SOURCES clock_raw_test.cpp PLATFORM clock_raw)
+
 # timer and stopwatch once more, linked with raw clock readings that move when the
 # test says, so that their loops run in an instant with exact output.
 foreach(program timer stopwatch)

@@ -1,16 +1,20 @@
 // End to end: timer and stopwatch. Their copies linked with the stepping clock show
-// the exact bytes of a scripted run in an instant; the real programs run once each
-// under a pseudo-terminal on the real clock, which shows their output appearing
-// while they run and their final screens.
+// the exact bytes of a scripted run in an instant; the real programs run on the real
+// clock into a pipe and, where there is one (POSIX), under a pseudo-terminal, which
+// shows their output appearing while they run and their final screens. On Windows the
+// console test (console_windows_test.cpp) watches them live.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/cp866.h"
 #include "tests/support/run_program.h"
+#ifndef _WIN32
 #include "tests/support/terminal.h"
+#endif
 
 static const std::string STOPWATCH_LABEL = "Секундомер: "_cp866.bytes;
 static const std::string BLANK = "\b \b";
@@ -24,9 +28,9 @@ static std::string bar(int done)
 static RunResult run_with_clock(const std::string& program, const char* script,
                                 const std::vector<std::string>& args = {})
 {
-    setenv("BATCHKIT_CLOCK", script, 1);
+    set_environment("BATCHKIT_CLOCK", script);
     RunResult run = run_program(std::string(STEPPING_CLOCK_DIR) + "/" + program + "_stepping_clock", args);
-    unsetenv("BATCHKIT_CLOCK");
+    set_environment("BATCHKIT_CLOCK", nullptr);
     return run;
 }
 
@@ -88,12 +92,41 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
     }
 }
 
+// The real programs on the real clock, as a script runs them: into a pipe, with the
+// output of a whole run on the stepping clock. A run takes 5 to 6 seconds by its clock,
+// and the test also counts the program's start.
+TEST(Timer, RunsOnTheRealClockIntoAPipe)
+{
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = run_program("timer", {"+"});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.out, bar(0) + bar(1) + bar(2) + bar(3) + bar(4) + bar(5) + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_GE(seconds, 5.0);
+    EXPECT_LE(seconds, 7.0);
+}
+
+TEST(Stopwatch, RunsOnTheRealClockIntoAPipe)
+{
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = run_program("stopwatch", {"+"});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.out,
+              STOPWATCH_LABEL + "1" + BLANK + "2" + BLANK + "3" + BLANK + "4" + BLANK + "5" + BLANK + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_GE(seconds, 5.0);
+    EXPECT_LE(seconds, 7.0);
+}
+
 // A program that buffered its output would put everything on the screen only as it
 // ends; these lines appear three seconds into the run, about three before the end.
 // A program that polled the clock would take a processor for the whole run; one that
 // sleeps between seconds takes a few milliseconds.
 TEST(Timer, FillsItsBarLiveOnATerminal)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no pseudo-terminal";
+#else
     TerminalRun run = run_on_terminal("timer", {"+"}, "Timer        ooo..");
     EXPECT_EQ(screen_text(run.screen), "Timer        ooooo\n");
     EXPECT_EQ(run.exit_code, 0);
@@ -104,10 +137,14 @@ TEST(Timer, FillsItsBarLiveOnATerminal)
     ASSERT_GE(run.cpu_seconds, 0) << "no resource usage from wait4";
     EXPECT_LE(run.cpu_seconds, 0.1);
     EXPECT_LE(run.out.size(), 400u) << "six drawings and a line end take 116 bytes";
+#endif
 }
 
 TEST(Stopwatch, CountsLiveOnATerminal)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no pseudo-terminal";
+#else
     TerminalRun run = run_on_terminal("stopwatch", {"+"}, STOPWATCH_LABEL + "3");
     EXPECT_EQ(screen_text(run.screen), STOPWATCH_LABEL + " \n");
     EXPECT_EQ(run.exit_code, 0);
@@ -117,4 +154,5 @@ TEST(Stopwatch, CountsLiveOnATerminal)
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
     ASSERT_GE(run.cpu_seconds, 0) << "no resource usage from wait4";
     EXPECT_LE(run.cpu_seconds, 0.1);
+#endif
 }

@@ -1,10 +1,10 @@
 // A platform for whole programs in which one call, chosen by the environment, fails:
 // the faults that real files and a real heap do not produce at will. BATCHKIT_FAULT
-// holds "KIND N ERRNO": the N-th call of that kind fails with that error number, where
-// KIND is open, read, write, close or length; "heap N" refuses the N-th heap request.
+// holds "KIND N NUMBER": the N-th call of that kind fails with that error number, in
+// the system's own numbering, where KIND is open, read, write, close or length;
+// "heap N" refuses the N-th heap request.
 // Every other call goes to the real file platform, which is built a second time with
 // its calls renamed real_plat_open and so on, and to the standard allocator.
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,13 +45,13 @@ static Fault chosen_fault()
     return fault;
 }
 
-// Counts a call of this kind; true when it is the one that fails, with errno set.
+// Counts a call of this kind; true when it is the one that fails, with its number set.
 static bool fails(Kind kind)
 {
     static const Fault fault = chosen_fault();
     if (++calls[kind] != fault.call || kind != fault.kind)
         return false;
-    errno = fault.number;
+    plat_set_errno(fault.number);
     return true;
 }
 

@@ -1,3 +1,4 @@
+// The POSIX forms; run_program_windows.cpp holds the Windows ones.
 #include "tests/support/run_program.h"
 
 #include <csignal>
@@ -69,7 +70,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     bool capture = options.output_fd < 0 && !options.output_closed;
     int pipe_fds[2] = {-1, -1};
     if (capture && pipe(pipe_fds) != 0)
-        return RunResult{-1, ""};
+        return RunResult{-1, "", ""};
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0)
@@ -86,7 +87,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     int status = 0;
     waitpid(child, &status, 0);
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return RunResult{code, out};
+    return RunResult{code, out, out};
 }
 
 ScratchDir::ScratchDir()
@@ -103,6 +104,19 @@ ScratchDir::~ScratchDir()
     std::error_code ignored;
     if (!path.empty())
         std::filesystem::remove_all(path, ignored);
+}
+
+std::string cp866_names_missing()
+{
+    return std::string();  // names are bytes
+}
+
+void set_environment(const char* name, const char* value)
+{
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 void write_file(const std::string& path, const std::string& bytes)

@@ -25,14 +25,19 @@ struct RunOptions {
 
 struct RunResult {
     int exit_code;  // the exit status, or 128 + signal number when a signal ended it
+    // Standard output as a script reads it. On Windows, where the programs end their
+    // lines with CR LF as DOS programs did, each CR LF reads as LF here.
     std::string out;
+    std::string raw;  // standard output, byte for byte
 };
 
 // The path of a program in the build's bin directory.
 std::string program_path(const std::string& program);
 
 // The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
-// counts from 3, as for a program that a shell starts.
+// counts from 3, as for a program that a shell starts. On Windows (CreateProcessW, the
+// arguments taken in the OEM code page as from a .bat file) the limits and SIGPIPE do
+// not apply.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
@@ -47,6 +52,14 @@ struct ScratchDir {
     std::string path;
 };
 
+// Empty when a program started here receives code page 866 bytes in its arguments as
+// they are given, and the files a test names in them are the ones it finds; otherwise
+// why not. On Windows that needs the OEM code page 866.
+std::string cp866_names_missing();
+
+// Sets an environment variable that the programs started later inherit; a null value
+// removes it.
+void set_environment(const char* name, const char* value);
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);

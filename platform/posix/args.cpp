@@ -1,0 +1,3 @@
+#include "platform/args.h"
+
+void plat_args(int*, char***) {}

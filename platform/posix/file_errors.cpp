@@ -1,0 +1,26 @@
+#include "platform/file.h"
+
+#include <cerrno>
+
+PlatErrorKind plat_error_kind(int number)
+{
+    switch (number) {
+    case ENOENT:
+        return PLAT_ERROR_MISSING;
+    case ENOTDIR:
+        return PLAT_ERROR_NOT_DIRECTORY;
+    case EMFILE:
+    case ENFILE:
+        return PLAT_ERROR_TOO_MANY;
+    case EACCES:
+    case EBADF:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return PLAT_ERROR_DENIED;
+    case ENOMEM:
+        return PLAT_ERROR_NO_MEMORY;
+    default:
+        return PLAT_ERROR_OTHER;
+    }
+}

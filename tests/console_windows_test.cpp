@@ -1,0 +1,298 @@
+// End to end on a Windows console: our own texts follow the console's output code page
+// (UTF-8 on a console set to 65001, code page 866 bytes on any other), the user's bytes
+// pass unchanged, pipes and files get code page 866 whatever the code page, and timer
+// and stopwatch draw live. Each program writes to a fresh screen buffer of the test's
+// console, and the test reads back the characters the console made of its bytes. A
+// test without a console skips; under wine, support/wine_console.sh gives it one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+#include <windows.h>
+
+#include "console/cp866.h"
+#include "tests/support/run_program.h"
+
+// A text of ours as the source writes it, in UTF-8, and as its code page 866 bytes.
+struct Own {
+    std::string utf8, cp866;
+};
+#define OWN(text) (Own{text, text ""_cp866.bytes})
+
+static const Own CELLPICK_USAGE = OWN("Выбор из табличного файла элемента, находящегося на \n"
+                                      "пересечении строки 3 и столбца 2. \n"
+                                      "Выбранный элемент записывается в выходной файл. \n"
+                                      "Параметры: вхф выхф \n");
+static const Own ROW_MESSAGE = OWN(" ЗАДАННЫЙ НОМЕР СТРОКИ БОЛЬШЕ ЧИСЛА СТРОК В ТАБЛИЧНОМ ФАЙЛЕ\n");
+// The third letter is a Latin c.
+static const Own COUNT_LABEL = OWN("Чи"
+                                   "c"
+                                   "ло параметров: ");
+static const Own NAME_LABEL = OWN("Имя программы: ");
+static const Own STOPWATCH_LABEL = OWN("Секундомер: ");
+
+static const unsigned UTF8 = CP_UTF8;
+static const unsigned CODE_PAGES[] = {UTF8, 866, 437};
+
+// The bytes the programs should send for a text of ours to a console of this code page.
+static const std::string& sent(const Own& text, unsigned code_page)
+{
+    return code_page == UTF8 ? text.utf8 : text.cp866;
+}
+
+// Each line without the blanks at its end, as a screen row reads.
+static std::string trimmed_lines(const std::string& text)
+{
+    std::string result;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        line.erase(line.find_last_not_of(' ') + 1);
+        result += line;
+        if (end == std::string::npos)
+            return result;
+        result += '\n';
+        start = end + 1;
+    }
+}
+
+// What a console of this code page shows for these bytes, in UTF-8, line by line.
+static std::string shown(const std::string& bytes, unsigned code_page)
+{
+    int size = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return trimmed_lines(utf8);
+}
+
+// One row of a screen buffer in UTF-8, without its blanks at the end.
+static std::string screen_row(HANDLE buffer, SHORT row)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(buffer, &info);
+    std::wstring wide(static_cast<size_t>(info.dwSize.X), L' ');
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(buffer, wide.data(), static_cast<DWORD>(wide.size()), COORD{0, row}, &got);
+    wide.resize(got);
+    wide.erase(wide.find_last_not_of(L' ') + 1);
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                   nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+// The rows from the top to the cursor's, joined by '\n'.
+static std::string screen_text(HANDLE buffer)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(buffer, &info);
+    std::string text;
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; row++)
+        text += (row > 0 ? "\n" : "") + screen_row(buffer, row);
+    return text;
+}
+
+static double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class OnConsole : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        saved_code_page = GetConsoleOutputCP();
+        if (saved_code_page == 0)
+            GTEST_SKIP() << "no console; under wine the test runs through tests/support/wine_console.sh";
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override
+    {
+        if (saved_code_page != 0)
+            SetConsoleOutputCP(saved_code_page);
+    }
+
+    // A fresh screen buffer of the console, not shown: its descriptor becomes the
+    // program's standard output.
+    void new_screen()
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+        ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+        screen_fd = _open_osfhandle(reinterpret_cast<intptr_t>(screen), _O_WRONLY | _O_BINARY);
+        ASSERT_GE(screen_fd, 0);
+    }
+    void close_screen()
+    {
+        _close(screen_fd);  // closes the buffer too
+        screen_fd = -1;
+    }
+
+    // Runs program on a fresh screen of a console set to code_page; returns the screen.
+    std::string run_on_console(const std::string& program, const std::vector<std::string>& args,
+                               unsigned code_page, const RunOptions& options = {})
+    {
+        EXPECT_TRUE(SetConsoleOutputCP(code_page)) << code_page;
+        new_screen();
+        RunOptions on_screen = options;
+        on_screen.output_fd = screen_fd;
+        last = run_program(program, args, on_screen);
+        std::string text = screen_text(screen);
+        close_screen();
+        return text;
+    }
+
+    std::string table(const std::string& bytes)
+    {
+        std::string name = dir + "\\t.csv";
+        write_file(name, bytes);
+        return name;
+    }
+
+    UINT saved_code_page = 0;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    HANDLE screen = INVALID_HANDLE_VALUE;
+    int screen_fd = -1;
+    RunResult last{};
+};
+
+TEST_F(OnConsole, OwnTextsFollowTheOutputCodePage)
+{
+    for (unsigned code_page : CODE_PAGES) {
+        EXPECT_EQ(run_on_console("cellpick", {"+"}, code_page),
+                  shown(sent(CELLPICK_USAGE, code_page), code_page))
+            << code_page;
+        EXPECT_EQ(last.exit_code, 2);
+
+        EXPECT_EQ(run_on_console("argcount", {"a", "b"}, code_page),
+                  shown(sent(COUNT_LABEL, code_page) + "3\n", code_page))
+            << code_page;
+        EXPECT_EQ(last.exit_code, 0);
+
+        EXPECT_EQ(run_on_console("cellpick", {table("a,b\r\n")}, code_page),
+                  shown(sent(ROW_MESSAGE, code_page) + "\n", code_page))
+            << code_page;
+        EXPECT_EQ(last.exit_code, 0);
+    }
+}
+
+// Only the label of progname and none of a cellpick field changes with the code page.
+// Each case gives bytes that the console's code page reads, so that the screen tells
+// whether they passed unchanged.
+TEST_F(OnConsole, TheUsersBytesPassUnchanged)
+{
+    struct Case {
+        unsigned code_page;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {UTF8, "Привет, мир"},  // UTF-8
+        {UTF8, "a%s%d"},       {866, "Привет"_cp866.bytes}, {866, "Привет"}, {437, "Привет"_cp866.bytes},
+    };
+    for (const Case& c : cases) {
+        std::string field =
+            run_on_console("cellpick", {table("a\r\nb\r\nc,\"" + c.bytes + "\"\r\n")}, c.code_page);
+        EXPECT_EQ(field, shown(c.bytes + "\n", c.code_page)) << c.code_page << " " << c.bytes;
+        EXPECT_EQ(last.exit_code, 0);
+
+        std::string path = "C:\\" + c.bytes + "\\p.exe";
+        std::string line = run_on_console("progname", {}, c.code_page, {.argv0 = path});
+        EXPECT_EQ(line, shown(sent(NAME_LABEL, c.code_page) + path + "\n", c.code_page)) << c.code_page;
+        EXPECT_EQ(last.exit_code, 0);
+    }
+}
+
+// Set to UTF-8, the console changes nothing for output that does not reach it.
+TEST_F(OnConsole, PipesAndFilesGetCodePage866WhateverTheCodePage)
+{
+    std::string usage_bytes;
+    for (char c : CELLPICK_USAGE.cp866)
+        usage_bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(SetConsoleOutputCP(UTF8));
+
+    RunResult piped = run_program("cellpick", {});
+    EXPECT_EQ(piped.raw, usage_bytes);
+    EXPECT_EQ(piped.exit_code, 2);
+
+    std::string name = dir + "\\out.txt";
+    int file = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(file, 0);
+    RunResult filed = run_program("cellpick", {}, {.output_fd = file});
+    _close(file);
+    EXPECT_EQ(read_file(name), usage_bytes);
+    EXPECT_EQ(filed.exit_code, 2);
+}
+
+// A program that buffered its output would show everything only as it ends; the
+// awaited line shows three seconds into the run, about three before the end.
+struct LiveRun {
+    std::string screen;
+    double seconds = 0;  // from start to exit
+    double first_seen = -1;  // when row 0 first read the awaited text; -1: never
+};
+
+class LiveOnConsole : public OnConsole {
+  protected:
+    LiveRun run_live(const std::string& program, unsigned code_page, const std::string& awaited)
+    {
+        LiveRun live;
+        EXPECT_TRUE(SetConsoleOutputCP(code_page));
+        new_screen();
+        std::atomic<bool> running{true};
+        auto start = std::chrono::steady_clock::now();
+        std::thread watcher([&] {
+            while (running && live.first_seen < 0) {
+                if (screen_row(screen, 0) == awaited)
+                    live.first_seen = seconds_since(start);
+                Sleep(20);
+            }
+        });
+        last = run_program(program, {"+"}, {.output_fd = screen_fd});
+        live.seconds = seconds_since(start);
+        running = false;
+        watcher.join();
+        live.screen = screen_text(screen);
+        close_screen();
+        return live;
+    }
+};
+
+TEST_F(LiveOnConsole, TimerFillsItsBar)
+{
+    LiveRun run = run_live("timer", 866, "Timer        ooo..");
+    EXPECT_EQ(run.screen, "Timer        ooooo\n");
+    EXPECT_EQ(last.exit_code, 0);
+    EXPECT_GE(run.seconds, 5.0);
+    EXPECT_LE(run.seconds, 7.0);
+    ASSERT_GE(run.first_seen, 0) << "the bar with three cells done never showed";
+    EXPECT_LT(run.first_seen, run.seconds - 1.5);
+}
+
+// On a UTF-8 console the label goes out in UTF-8, two bytes a letter, and the counter
+// after it is still blanked column by column.
+TEST_F(LiveOnConsole, StopwatchCountsInPlace)
+{
+    const std::string label = trimmed_lines(STOPWATCH_LABEL.utf8);
+    LiveRun run = run_live("stopwatch", UTF8, label + " 3");
+    EXPECT_EQ(run.screen, label + "\n");
+    EXPECT_EQ(last.exit_code, 0);
+    EXPECT_GE(run.seconds, 5.0);
+    EXPECT_LE(run.seconds, 7.0);
+    ASSERT_GE(run.first_seen, 0) << "the count of 3 never showed";
+    EXPECT_LT(run.first_seen, run.seconds - 1.5);
+}

@@ -1,0 +1,229 @@
+// The Windows forms; run_program.cpp holds the POSIX ones. A program is started with
+// CreateProcessW, its standard output a pipe that is read to the end. Command lines and
+// file names are taken in the OEM code page, as cmd.exe reads a .bat file and as the
+// programs take their names.
+#include "tests/support/run_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <io.h>
+#include <windows.h>
+
+std::string program_path(const std::string& program)
+{
+    return std::string(BATCHKIT_BIN_DIR) + "/" + program + ".exe";
+}
+
+// One argument as the C runtime splits a command line: in quotes when it is empty or
+// holds a blank or a quote; a quote, and the backslashes right before a quote or the
+// closing quote, are escaped with a backslash each.
+static void append_argument(std::string& line, const std::string& arg)
+{
+    line += ' ';
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+        line += arg;
+        return;
+    }
+    line += '"';
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            backslashes++;
+            continue;
+        }
+        line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, '\\');
+    line += '"';
+}
+
+// Entry 0 is split by other rules: it ends at the first blank unless it is quoted,
+// and backslashes stay as they are.
+static std::string command_line(const std::string& argv0, const std::vector<std::string>& args)
+{
+    std::string line = argv0.find_first_of(" \t") == std::string::npos ? argv0 : "\"" + argv0 + "\"";
+    for (const std::string& arg : args)
+        append_argument(line, arg);
+    return line;
+}
+
+static std::wstring wide(const std::string& text)
+{
+    int size = MultiByteToWideChar(CP_OEMCP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring result(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, text.c_str(), -1, result.data(), size);
+    result.resize(result.size() - 1);
+    return result;
+}
+
+static std::string oem(const wchar_t* text)
+{
+    int size = WideCharToMultiByte(CP_OEMCP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+    WideCharToMultiByte(CP_OEMCP, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.resize(result.size() - 1);
+    return result;
+}
+
+// An inheritable copy of a test's descriptor, for the child.
+static HANDLE inheritable(int fd)
+{
+    HANDLE copy = nullptr;
+    HANDLE self = GetCurrentProcess();
+    DuplicateHandle(self, reinterpret_cast<HANDLE>(_get_osfhandle(fd)), self, &copy, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
+static HANDLE null_input()
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                       nullptr);
+}
+
+// What a DOS text-mode reader sees: every CR LF read as LF.
+static std::string as_text(const std::string& bytes)
+{
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i++)
+        if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n')
+            text += bytes[i];
+    return text;
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options)
+{
+    std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".exe") != 0)
+        path += ".exe";
+    std::wstring line = wide(command_line(options.argv0.empty() ? path : options.argv0, args));
+
+    bool capture = options.output_fd < 0 && !options.output_closed;
+    HANDLE read_end = nullptr;
+    HANDLE output = nullptr;  // none: the child starts without standard output
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (capture && !CreatePipe(&read_end, &output, &inherit, 0))
+        return RunResult{-1, "", ""};
+    if (capture)
+        SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    if (options.output_fd >= 0)
+        output = inheritable(options.output_fd);
+    HANDLE input = options.input_fd >= 0 ? inheritable(options.input_fd) : null_input();
+
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = input;
+    start.hStdOutput = output;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring directory = wide(options.directory);
+    BOOL started = CreateProcessW(wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  directory.empty() ? nullptr : directory.c_str(), &start, &process);
+    // The child holds its own copies now: the pipe ends when it ends.
+    CloseHandle(input);
+    if (output != nullptr)
+        CloseHandle(output);
+    std::string raw;
+    if (capture) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (started && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            raw.append(buffer, got);
+        CloseHandle(read_end);
+    }
+    if (!started)
+        return RunResult{127, "", ""};
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return RunResult{static_cast<int>(code), as_text(raw), raw};
+}
+
+std::string cp866_names_missing()
+{
+    if (GetOEMCP() == 866)
+        return std::string();
+    return "the OEM code page is " + std::to_string(GetOEMCP()) +
+           ", not 866 (under wine: LC_ALL=ru_RU.UTF-8)";
+}
+
+// A fresh empty directory below the system's temporary directory; empty when none
+// could be made.
+static std::string make_temp_dir()
+{
+    char base[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof base, base);
+    if (length == 0 || length > MAX_PATH)
+        return std::string();
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        std::string dir = std::string(base) + "batchkit-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                          std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(attempt);
+        if (CreateDirectoryA(dir.c_str(), nullptr))
+            return dir;
+    }
+    return std::string();
+}
+
+ScratchDir::ScratchDir() : path(make_temp_dir()) {}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    if (!path.empty())
+        std::filesystem::remove_all(path, ignored);
+}
+
+void set_environment(const char* name, const char* value)
+{
+    _putenv_s(name, value != nullptr ? value : "");
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    if (FILE* file = _wfopen(wide(path).c_str(), L"wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+std::string read_file(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* file = _wfopen(wide(path).c_str(), L"rb")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+bool file_exists(const std::string& path)
+{
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::set<std::string> directory_entries(const std::string& dir)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(wide(dir + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = oem(entry.cFileName);
+        if (name != "." && name != "..")
+            names.insert(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
