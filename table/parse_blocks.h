@@ -12,6 +12,7 @@
 // on its first byte.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -142,20 +143,24 @@ template <bool hardware>
 {
     if (row_ends == 0) {
         s.col = static_cast<uint16_t>(s.col + bit_count<hardware>(fields));
-    } else if (s.col + bit_count<hardware>(fields) <= s.widest) {
-        // No row of this block can be the widest: count them all at once.
-        s.rows = static_cast<uint16_t>(s.rows + bit_count<hardware>(row_ends));
-        uint64_t upto_last = ~uint64_t{0} >> std::countl_zero(row_ends);
-        s.col = static_cast<uint16_t>(1 + bit_count<hardware>(fields & ~upto_last));
-    } else {
-        for (uint64_t r = row_ends; r != 0; r &= r - 1) {
-            uint64_t upto = r ^ (r - 1);  // the bits up to this row end
-            s.col = static_cast<uint16_t>(s.col + bit_count<hardware>(fields & upto));
-            fields &= ~upto;
-            count_row(s);
-        }
-        s.col = static_cast<uint16_t>(s.col + bit_count<hardware>(fields));
+        return;
     }
+    s.rows = static_cast<uint16_t>(s.rows + bit_count<hardware>(row_ends));
+    unsigned before = 0;  // the field bits before the row end
+    if (s.col + bit_count<hardware>(fields) <= s.widest) {
+        // No row of this block can be the widest.
+        before = bit_count<hardware>(fields & (~uint64_t{0} >> std::countl_zero(row_ends)));
+    } else {
+        unsigned col = s.col, widest = s.widest;
+        for (uint64_t r = row_ends; r != 0; r &= r - 1) {
+            unsigned upto = bit_count<hardware>(fields & (r ^ (r - 1)));
+            widest = std::max(widest, col + upto - before);
+            before = upto;
+            col = 1;
+        }
+        s.widest = static_cast<uint16_t>(widest);
+    }
+    s.col = static_cast<uint16_t>(1 + bit_count<hardware>(fields) - before);
 }
 
 // The edits of the 64 bytes at p, a block without Ctrl-Z, outside any tail column.

@@ -11,30 +11,29 @@ static uint64_t bits_of(__m128i hits, int part)
     return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
 }
 
-static __m128i equal(__m128i bytes, char b)
-{
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b));
-}
-
 static Masks classify(const char* p)
 {
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i comma = _mm_set1_epi8(','), end_mark = _mm_set1_epi8(TABLE_END_MARK);
     Masks m{0, 0, 0, 0, 0, false};
     __m128i end = _mm_setzero_si128();
+#pragma GCC unroll 4
     for (int part = 0; part < 4; part++) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        __m128i lf = equal(bytes, '\n');
-        m.quote |= bits_of(equal(bytes, '"'), part);
-        m.cr_nul |= bits_of(_mm_or_si128(equal(bytes, '\r'), equal(bytes, '\0')), part);
-        m.lf |= bits_of(lf, part);
-        m.comma_lf |= bits_of(_mm_or_si128(equal(bytes, ','), lf), part);
-        end = _mm_or_si128(end, equal(bytes, TABLE_END_MARK));
+        __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
+        m.quote |= bits_of(_mm_cmpeq_epi8(bytes, quote), part);
+        m.cr_nul |= bits_of(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())), part);
+        m.lf |= bits_of(lfs, part);
+        m.comma_lf |= bits_of(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), lfs), part);
+        end = _mm_or_si128(end, _mm_cmpeq_epi8(bytes, end_mark));
     }
     m.end = _mm_movemask_epi8(end) != 0;
     m.quote_parity = m.quote != 0 ? prefix_xor(m.quote) : 0;
     return m;
 }
 
-// 0xff in each byte whose bit is set.
+// 0xff in each byte of the part whose bit is set.
 static __m128i bytes_of(uint64_t bits, int part)
 {
     __m128i v = _mm_cvtsi32_si128(static_cast<int>(bits >> (16 * part) & 0xffff));
@@ -45,24 +44,32 @@ static __m128i bytes_of(uint64_t bits, int part)
     return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
 }
 
-// Each part is read, with the byte after it, before it is written.
+// Each part is read, with the byte after it, before it is written. Once the moves are
+// done and the NUL bytes written, the only quotes left are the closing ones, which
+// become CR: 0x22 - 0x15. (A quote moved into the last byte, from the next block,
+// becomes the NUL of its section's end when that block is parsed.)
 static void apply(char* p, const Edits& e)
 {
-    uint64_t any = e.move | e.zero | e.cr;
+    if ((e.move | e.zero | e.cr) == 0)
+        return;
+    bool plain = (e.move | e.cr) == 0;
+#pragma GCC unroll 4
     for (int part = 0; part < 4; part++) {
-        if ((any >> (16 * part) & 0xffff) == 0)
+        if (((e.move | e.zero | e.cr) >> (16 * part) & 0xffff) == 0)
             continue;
         __m128i* at = reinterpret_cast<__m128i*>(p + 16 * part);
         __m128i bytes = _mm_loadu_si128(at);
-        __m128i cr = _mm_setzero_si128();
-        if (((e.move | e.cr) >> (16 * part) & 0xffff) != 0) {
+        if (!plain) {
             __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part + 1));
             __m128i take = bytes_of(e.move, part);
             bytes = _mm_or_si128(_mm_and_si128(take, moved), _mm_andnot_si128(take, bytes));
-            cr = _mm_and_si128(bytes_of(e.cr, part), _mm_set1_epi8('\r'));
         }
-        bytes = _mm_andnot_si128(bytes_of(e.zero | e.cr, part), bytes);
-        _mm_storeu_si128(at, _mm_or_si128(bytes, cr));
+        bytes = _mm_andnot_si128(bytes_of(e.zero, part), bytes);
+        if (!plain) {
+            __m128i closing = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+            bytes = _mm_sub_epi8(bytes, _mm_and_si128(closing, _mm_set1_epi8('"' - '\r')));
+        }
+        _mm_storeu_si128(at, bytes);
     }
 }
 
