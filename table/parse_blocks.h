@@ -38,7 +38,8 @@ struct Masks {
 };
 
 // What becomes of each byte: take the byte after it (move), become NUL (zero) or CR.
-// The three never share a bit.
+// The three never share a bit. Once the moves are done and the NUL bytes written, the
+// only quotes left are the closing ones, the cr bits, which the vector paths use.
 struct Edits {
     uint64_t move;
     uint64_t zero;
@@ -146,7 +147,7 @@ template <bool hardware>
         return;
     }
     s.rows = static_cast<uint16_t>(s.rows + bit_count<hardware>(row_ends));
-    unsigned before = 0;  // the field bits before the row end
+    unsigned before = 0;  // the field bits up to the last row end so far
     if (s.col + bit_count<hardware>(fields) <= s.widest) {
         // No row of this block can be the widest.
         before = bit_count<hardware>(fields & (~uint64_t{0} >> std::countl_zero(row_ends)));
