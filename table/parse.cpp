@@ -8,12 +8,11 @@ ParsePath parse_path = PARSE_PATH_UNSET;
 bool parse_path_runs(ParsePath path)
 {
     switch (path) {
-    case PARSE_PATH_SCALAR:
-        return true;
 #if defined(__SSE2__)
     case PARSE_PATH_SSE2:
-        return true;
 #endif
+    case PARSE_PATH_SCALAR:
+        return true;
 #if defined(PARSE_HAS_AVX2)
     case PARSE_PATH_AVX2:
         return cpu_runs_avx2();

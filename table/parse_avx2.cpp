@@ -6,6 +6,7 @@
 
 #if defined(PARSE_HAS_AVX2)
 #include <cpuid.h>
+#include <cstddef>
 #include <immintrin.h>
 
 #include "table/loader.h"
@@ -35,7 +36,7 @@ bool cpu_runs_avx2()
     return runs;
 }
 
-AVX2_CODE static uint64_t bits_of(__m256i hits, int half)
+AVX2_CODE static uint64_t bits_of(__m256i hits, ptrdiff_t half)
 {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hits))} << (32 * half);
 }
@@ -74,11 +75,12 @@ AVX2_CODE static __m256i wide(uint64_t bits)
 }
 
 // 0xff in each byte of the half whose bit is set in bits, from wide().
-AVX2_CODE static __m256i bytes_of(__m256i bits, int half)
+AVX2_CODE static __m256i bytes_of(__m256i bits, ptrdiff_t half)
 {
     const __m256i spread_low = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2,
                                                 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-    const __m256i spread_high = _mm256_add_epi8(spread_low, _mm256_set1_epi8(4));
+    const __m256i spread_high = _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6,
+                                                 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7);
     const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
     __m256i spread = half == 0 ? spread_low : spread_high;
     return _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(bits, spread), bit), bit);
@@ -86,7 +88,7 @@ AVX2_CODE static __m256i bytes_of(__m256i bits, int half)
 
 // Each half is read, with the byte after it, before it is written. Once the moves are
 // done and the NUL bytes written, the only quotes left are the closing ones, which
-// become CR: 0x22 - 0x15. (A quote moved into the last byte, from the next block,
+// become CR: 0x22 ^ 0x2f. (A quote moved into the last byte, from the next block,
 // becomes the NUL of its section's end when that block is parsed.)
 AVX2_CODE static void apply(char* p, const Edits& e)
 {
@@ -94,19 +96,19 @@ AVX2_CODE static void apply(char* p, const Edits& e)
         return;
     __m256i zero = wide(e.zero);
     if ((e.move | e.cr) == 0) {
-        for (int half = 0; half < 2; half++) {
+        for (ptrdiff_t half = 0; half < 2; half++) {
             __m256i* at = reinterpret_cast<__m256i*>(p + 32 * half);
             _mm256_storeu_si256(at, _mm256_andnot_si256(bytes_of(zero, half), _mm256_loadu_si256(at)));
         }
         return;
     }
     __m256i move = wide(e.move);
-    for (int half = 0; half < 2; half++) {
+    for (ptrdiff_t half = 0; half < 2; half++) {
         __m256i* at = reinterpret_cast<__m256i*>(p + 32 * half);
         __m256i moved = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half + 1));
         __m256i bytes = _mm256_blendv_epi8(_mm256_loadu_si256(at), moved, bytes_of(move, half));
         bytes = _mm256_andnot_si256(bytes_of(zero, half), bytes);
-        bytes = _mm256_sub_epi8(bytes, _mm256_and_si256(equal(bytes, '"'), _mm256_set1_epi8('"' - '\r')));
+        bytes = _mm256_xor_si256(bytes, _mm256_and_si256(equal(bytes, '"'), _mm256_set1_epi8('"' ^ '\r')));
         _mm256_storeu_si256(at, bytes);
     }
 }

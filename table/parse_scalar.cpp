@@ -1,6 +1,7 @@
 // The parser's block path in plain C++, for every processor: the masks and the edits
 // eight bytes at a time in 64-bit words.
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "table/loader.h"
@@ -35,7 +36,7 @@ static Masks classify_scalar(const char* p)
     Masks m{0, 0, 0, 0, 0, false};
     uint64_t end = 0;
 #pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; i++) {
+    for (ptrdiff_t i = 0; i < 8; i++) {
         uint64_t word = word_at(p + 8 * i);
         uint64_t lf = bytes_equal(word, '\n');
         m.quote |= byte_bits(bytes_equal(word, '"')) << (8 * i);
@@ -69,7 +70,7 @@ static void apply_scalar(char* p, const Edits& e)
 {
     if ((e.move | e.zero | e.cr) == 0)
         return;
-    for (unsigned i = 0; i < 8; i++) {
+    for (ptrdiff_t i = 0; i < 8; i++) {
         uint64_t move = e.move >> (8 * i) & 0xff, zero = e.zero >> (8 * i) & 0xff,
                  cr = e.cr >> (8 * i) & 0xff;
         if ((move | zero | cr) == 0)

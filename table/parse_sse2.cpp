@@ -2,11 +2,12 @@
 #include "table/parse_blocks.h"
 
 #if defined(__SSE2__)
+#include <cstddef>
 #include <emmintrin.h>
 
 #include "table/loader.h"
 
-static uint64_t bits_of(__m128i hits, int part)
+static uint64_t bits_of(__m128i hits, ptrdiff_t part)
 {
     return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
 }
@@ -18,7 +19,7 @@ static Masks classify(const char* p)
     Masks m{0, 0, 0, 0, 0, false};
     __m128i end = _mm_setzero_si128();
 #pragma GCC unroll 4
-    for (int part = 0; part < 4; part++) {
+    for (ptrdiff_t part = 0; part < 4; part++) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
         __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
         m.quote |= bits_of(_mm_cmpeq_epi8(bytes, quote), part);
@@ -34,7 +35,7 @@ static Masks classify(const char* p)
 }
 
 // 0xff in each byte of the part whose bit is set.
-static __m128i bytes_of(uint64_t bits, int part)
+static __m128i bytes_of(uint64_t bits, ptrdiff_t part)
 {
     __m128i v = _mm_cvtsi32_si128(static_cast<int>(bits >> (16 * part) & 0xffff));
     v = _mm_unpacklo_epi8(v, v);
@@ -46,7 +47,7 @@ static __m128i bytes_of(uint64_t bits, int part)
 
 // Each part is read, with the byte after it, before it is written. Once the moves are
 // done and the NUL bytes written, the only quotes left are the closing ones, which
-// become CR: 0x22 - 0x15. (A quote moved into the last byte, from the next block,
+// become CR: 0x22 ^ 0x2f. (A quote moved into the last byte, from the next block,
 // becomes the NUL of its section's end when that block is parsed.)
 static void apply(char* p, const Edits& e)
 {
@@ -54,7 +55,7 @@ static void apply(char* p, const Edits& e)
         return;
     bool plain = (e.move | e.cr) == 0;
 #pragma GCC unroll 4
-    for (int part = 0; part < 4; part++) {
+    for (ptrdiff_t part = 0; part < 4; part++) {
         if (((e.move | e.zero | e.cr) >> (16 * part) & 0xffff) == 0)
             continue;
         __m128i* at = reinterpret_cast<__m128i*>(p + 16 * part);
@@ -67,7 +68,7 @@ static void apply(char* p, const Edits& e)
         bytes = _mm_andnot_si128(bytes_of(e.zero, part), bytes);
         if (!plain) {
             __m128i closing = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-            bytes = _mm_sub_epi8(bytes, _mm_and_si128(closing, _mm_set1_epi8('"' - '\r')));
+            bytes = _mm_xor_si128(bytes, _mm_and_si128(closing, _mm_set1_epi8('"' ^ '\r')));
         }
         _mm_storeu_si128(at, bytes);
     }
