@@ -117,16 +117,8 @@ AVX2_CODE static void apply(char* p, const Edits& e)
     }
 }
 
-AVX2_CODE char* blocks_avx2(char* p, const char* limit, ParseState& state)
+AVX2_CODE char* blocks_avx2(char* p, const char* limit, ParseState& s)
 {
-    ParseState s = state;  // a copy that the text's bytes cannot alias
-    for (; limit - p >= 64; p += 64) {
-        Masks m = classify(p);
-        if (m.end)
-            break;
-        apply(p, block_edits<true>(m, p, s));
-    }
-    state = s;
-    return p;
+    return parse_blocks<true, classify, apply>(p, limit, s);
 }
 #endif

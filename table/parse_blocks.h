@@ -193,6 +193,23 @@ template <bool hardware>
     return {x.inner & ~ends, commas | nul_rule | ends, x.closers};
 }
 
+// A block path: whole blocks from p while 64 bytes and the byte after them are left up
+// to limit, each classified and edited by the path's own functions. Returns where it
+// stopped: at the first block that holds a Ctrl-Z, or at the last bytes.
+template <bool hardware, Masks (*classify)(const char*), void (*apply)(char*, const Edits&)>
+[[gnu::always_inline]] inline char* parse_blocks(char* p, const char* limit, ParseState& state)
+{
+    ParseState s = state;  // a copy that the text's bytes cannot alias
+    for (; limit - p >= 64; p += 64) {
+        Masks m = classify(p);
+        if (m.end)
+            break;
+        apply(p, block_edits<hardware>(m, p, s));
+    }
+    state = s;
+    return p;
+}
+
 // The block paths: each parses whole blocks from p while 64 bytes and the byte after
 // them are left up to limit, and returns where it stopped: at the first block that
 // holds a Ctrl-Z, or at the last bytes.

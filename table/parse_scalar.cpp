@@ -87,15 +87,7 @@ static void apply_scalar(char* p, const Edits& e)
     }
 }
 
-char* blocks_scalar(char* p, const char* limit, ParseState& state)
+char* blocks_scalar(char* p, const char* limit, ParseState& s)
 {
-    ParseState s = state;  // a copy that the text's bytes cannot alias
-    for (; limit - p >= 64; p += 64) {
-        Masks m = classify_scalar(p);
-        if (m.end)
-            break;
-        apply_scalar(p, block_edits<false>(m, p, s));
-    }
-    state = s;
-    return p;
+    return parse_blocks<false, classify_scalar, apply_scalar>(p, limit, s);
 }

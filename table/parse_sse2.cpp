@@ -74,16 +74,8 @@ static void apply(char* p, const Edits& e)
     }
 }
 
-char* blocks_sse2(char* p, const char* limit, ParseState& state)
+char* blocks_sse2(char* p, const char* limit, ParseState& s)
 {
-    ParseState s = state;  // a copy that the text's bytes cannot alias
-    for (; limit - p >= 64; p += 64) {
-        Masks m = classify(p);
-        if (m.end)
-            break;
-        apply(p, block_edits<false>(m, p, s));
-    }
-    state = s;
-    return p;
+    return parse_blocks<false, classify, apply>(p, limit, s);
 }
 #endif
