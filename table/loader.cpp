@@ -3,8 +3,19 @@
 #include "console/console.h"
 #include "platform/heap.h"
 #include "table/file_access.h"
+#include "table/parse.h"
 
 uint16_t tail_column = 0;
+
+uint16_t table_parse(Table* table, uint16_t size)
+{
+    table->owned = 0;
+    ParseCounts s = parse_text(table_text(table), size, tail_column);
+    table->rows = s.rows;
+    table->widest = s.widest;
+    tail_column = 0;
+    return s.widest;
+}
 
 Table* table_load(const char* name)
 {

@@ -159,15 +159,13 @@ static char* rules_from(char* p, ParseState& s)
     return end;
 }
 
-uint16_t table_parse(Table* table, uint16_t size)
+ParseCounts parse_text(char* text, uint16_t size, uint16_t tail)
 {
-    char* text = table_text(table);
-    table->owned = 0;
     text[0] = '\0';
     text[1] = '\n';
     char* limit = text + 2 + size;
     *limit = TABLE_END_MARK;
-    ParseState s{1, 0, 1, tail_column, 0, 0, 0};
+    ParseState s{1, 0, 1, tail, 0, 0, 0};
     char* p = text + 2;
     if (s.tail == 0)
         p = blocks(p, limit, s);
@@ -179,8 +177,5 @@ uint16_t table_parse(Table* table, uint16_t size)
         end += 2;
     }
     end[0] = TABLE_END_MARK;
-    table->rows = s.rows;
-    table->widest = s.widest;
-    tail_column = 0;
-    return s.widest;
+    return {s.rows, s.widest};
 }
