@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "table/cursor.h"
 #include "table/loader.h"
+#include "table/parse.h"
 #include "table/writer.h"
 
 static const size_t TABLE_SIZE = TABLE_LARGEST_FILE;
@@ -27,6 +31,8 @@ enum Shape { SHORT_FIELDS, LONG_FIELDS, QUOTED, ONE_ROW, EMPTY_ROWS, SHAPES };
 
 static const char* const shape_names[] = {"short fields", "long fields", "quoted", "one long row",
                                           "empty rows"};
+
+static const char* const path_names[] = {"", ", scalar", ", SSE2", ", AVX2"};
 
 static std::string shape(int which)
 {
@@ -58,10 +64,15 @@ static Table* parsed(const std::string& text)
 }
 
 // The parse works in place, so every iteration copies the table in afresh; only the
-// parse itself is timed.
+// parse itself is timed. Without a second argument the parser takes its own path.
 static void BM_table_parse(benchmark::State& state)
 {
     std::string text = shape(static_cast<int>(state.range(0)));
+    if (state.range(1) != PARSE_PATH_UNSET && !parse_path_runs(static_cast<ParsePath>(state.range(1)))) {
+        state.SkipWithError("the processor cannot take this path");
+        return;
+    }
+    parse_path = static_cast<ParsePath>(state.range(1));
     Table* table = block_for(text.size());
     for (auto _ : state) {
         std::memcpy(table_text(table) + 2, text.data(), text.size());
@@ -72,10 +83,39 @@ static void BM_table_parse(benchmark::State& state)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.SetLabel(shape_names[state.range(0)]);
+    state.SetLabel(std::string(shape_names[state.range(0)]) + path_names[state.range(1)]);
     std::free(table);
+    parse_path = PARSE_PATH_UNSET;
 }
-BENCHMARK(BM_table_parse)->DenseRange(0, SHAPES - 1)->UseManualTime();
+BENCHMARK(BM_table_parse)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, SHAPES - 1, 1),
+                   {PARSE_PATH_UNSET, PARSE_PATH_SCALAR, PARSE_PATH_SSE2, PARSE_PATH_AVX2}})
+    ->UseManualTime();
+
+// The floor under any parser: one SSE2 pass that compares every byte with the five
+// bytes that the format gives a meaning and gathers the bit masks, writing nothing.
+#if defined(__SSE2__)
+static void BM_classify_floor(benchmark::State& state)
+{
+    std::string text = shape(static_cast<int>(state.range(0)));
+    auto equal = [](__m128i bytes, char b) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b)); };
+    for (auto _ : state) {
+        uint64_t seen = 0;
+        for (size_t at = 0; at + 16 <= text.size(); at += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            __m128i line = _mm_or_si128(equal(bytes, '\r'), equal(bytes, '\n'));
+            __m128i field = _mm_or_si128(equal(bytes, ','), equal(bytes, '\0'));
+            seen += static_cast<uint64_t>(_mm_movemask_epi8(equal(bytes, '"'))) << 32 |
+                    static_cast<uint64_t>(_mm_movemask_epi8(line)) << 16 |
+                    static_cast<uint64_t>(_mm_movemask_epi8(field));
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetLabel(shape_names[state.range(0)]);
+}
+BENCHMARK(BM_classify_floor)->Arg(SHORT_FIELDS);
+#endif
 
 // Every field of every row, read until the cursor stays on the row end; the items are
 // the calls of table_next_field, the last one of each row included.

@@ -1,15 +1,36 @@
 // Arbitrary bytes parsed as a table file, then every row and field walked with the
 // cursor. Checks what holds for every input: the text ends with the end mark inside
 // the block, every field lies inside the block and ends before the end mark, the rows
-// walked are `rows`, and no row has more fields than `widest`.
+// walked are `rows`, and no row has more fields than `widest`. Then the same bytes go
+// through every path of the parser that the processor runs, and with a tail column
+// taken from the first byte, each to be the byte-by-byte reading of the rules.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "fuzz/fuzz_check.h"
 #include "table/cursor.h"
 #include "table/loader.h"
+#include "table/parse.h"
+#include "tests/support/table_rules.h"
+
+static void same_as_the_rules(const uint8_t* data, size_t size)
+{
+    std::string input(reinterpret_cast<const char*>(data), size);
+    ParsedTable rules = parse_by_rules(input, 0);
+    for (ParsePath path : {PARSE_PATH_SCALAR, PARSE_PATH_SSE2, PARSE_PATH_AVX2}) {
+        if (!parse_path_runs(path))
+            continue;
+        parse_path = path;
+        FUZZ_CHECK(parse_by_parser(input, 0) == rules);
+    }
+    parse_path = PARSE_PATH_UNSET;
+    uint16_t tail = size > 0 ? data[0] % 4 : 0;
+    if (tail != 0)
+        FUZZ_CHECK(parse_by_parser(input, tail) == parse_by_rules(input, tail));
+}
 
 static void no_exit() {}
 
@@ -52,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(table_cursor >= text && table_cursor < block_end);
     table_close();
     std::free(table);
+    same_as_the_rules(data, size);
     fatal_exit = msg_exit_fatal;
     return 0;
 }

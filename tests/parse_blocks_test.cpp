@@ -1,118 +1,54 @@
-// The parser looks at 64 bytes at a time and handles a block without quotes in one
-// step; a quoted section inside a block is moved by what the block's masks say. Faults
-// of that kind show at the block edges: a row end split over two blocks, a quoted
-// section that leaves its block, a separator in the first or last byte. So each case
-// here places a pattern at every offset around the edges and compares the parsed text
-// with a plain byte-by-byte reading of the rules.
+// The parser looks at 64 bytes at a time, finds quoted sections from the block's masks
+// and carries what a block leaves open into the next one; it has a scalar, an SSE2
+// and an AVX2 version of that step. Faults of that kind show at the block edges and
+// the AVX2 halves: a row end split over two blocks, a section that spans blocks or
+// ends on a block's first byte, a quote or a swallowed separator on bit 63 or 31. So
+// each case here places a pattern at every offset around the edges and compares the
+// parsed text, on every path, with a plain byte-by-byte reading of the rules.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "table/loader.h"
+#include "table/parse.h"
+#include "tests/support/table_rules.h"
 
 using namespace std::string_literals;
 
-struct Parsed {
-    std::string text;  // from the start mark up to and including the end mark
-    uint16_t rows;
-    uint16_t widest;
-    bool operator==(const Parsed&) const = default;
+class ParseBlocks : public ::testing::TestWithParam<ParsePath> {
+  protected:
+    void SetUp() override
+    {
+        if (!parse_path_runs(GetParam()))
+            GTEST_SKIP() << "this build or processor cannot take the path";
+        parse_path = GetParam();
+    }
+    void TearDown() override { parse_path = PARSE_PATH_UNSET; }
 };
 
-// The rules one byte at a time, in a copy of the block.
-static Parsed reference(const std::string& input, uint16_t tail)
+static std::string path_name(const testing::TestParamInfo<ParsePath>& info)
 {
-    std::string t = "\0\n"s + input + "\x1a\x55\x55"s;
-    size_t p = 2;
-    size_t e = 0;
-    uint16_t col = 1, rows = 0, widest = 1;
-    auto count_row = [&] {
-        widest = std::max(widest, col);
-        rows++;
-        col = 1;
-    };
-    for (;;) {
-        char b = t[p];
-        if (b == '\x1a') {
-            e = p;
-            break;
-        }
-        if (b == '\r')
-            b = t[p] = '\0';
-        if (b == '\0') {
-            if (t[p + 1] == '\n') {
-                count_row();
-                p += 2;
-                continue;
-            }
-            b = ',';
-        }
-        if (b == '\n' || b == ',') {
-            t[p] = col != tail ? '\0' : ',';
-            col = static_cast<uint16_t>(col + (col != tail));
-            p++;
-            continue;
-        }
-        if (b != '"' || col == tail) {
-            p++;
-            continue;
-        }
-        size_t w = p;  // quoted mode
-        char n = t[w + 1];
-        for (; n != '\x1a' && n != '"' && n != '\r' && n != '\n' && n != '\0'; n = t[w + 1])
-            t[w++] = n;
-        if (n == '\x1a') {
-            e = w;
-            break;
-        }
-        t[w] = '\0';
-        if (n == '"') {
-            t[w + 1] = '\r';
-            char separator = t[w + 2];
-            t[w + 2] = '\0';
-            if (separator == '\x1a') {
-                e = w + 1;
-                break;
-            }
-            p = w + 2;
-        } else {
-            col++;
-            p = w + 1;
-        }
-    }
-    if (t[e - 1] != '\n') {
-        t[e] = '\0';
-        t[e + 1] = '\n';
-        count_row();
-        e += 2;
-    }
-    t[e] = '\x1a';
-    return {t.substr(0, e + 1), rows, widest};
+    const char* const names[] = {"unset", "scalar", "sse2", "avx2"};
+    return names[info.param];
 }
 
-static Parsed parsed(const std::string& input, uint16_t tail)
+INSTANTIATE_TEST_SUITE_P(Paths, ParseBlocks,
+                         testing::Values(PARSE_PATH_SCALAR, PARSE_PATH_SSE2, PARSE_PATH_AVX2), path_name);
+
+static std::string repeated(const std::string& row)
 {
-    Table* table = static_cast<Table*>(std::malloc(sizeof(Table) + 2 + input.size() + 3));
-    char* text = table_text(table);
-    std::memcpy(text + 2, input.data(), input.size());
-    tail_column = tail;
-    uint16_t widest = table_parse(table, static_cast<uint16_t>(input.size()));
-    EXPECT_EQ(widest, table->widest);
-    EXPECT_EQ(tail_column, 0);
-    const char* end = static_cast<const char*>(std::memchr(text, '\x1a', input.size() + 5));
-    Parsed result{end != nullptr ? std::string(static_cast<const char*>(text), end + 1) : "(no end mark)",
-                  table->rows, table->widest};
-    std::free(table);
-    return result;
+    std::string s;
+    while (s.size() < 300)
+        s += row;
+    return s;
 }
 
 // Backgrounds in which the patterns are placed: long fields, short fields, quoted
-// fields, and rows of 7 bytes, so that row ends fall on many block offsets.
+// fields, rows of 7 bytes, so that row ends fall on many block offsets, sections that
+// leave their block, and quotes that do not pair up.
 static const std::vector<std::string> backgrounds = {
     std::string(300, 'v'),
     [] {
@@ -133,6 +69,8 @@ static const std::vector<std::string> backgrounds = {
             s += "x1,y22\r\n";
         return s;
     }(),
+    repeated("\"" + std::string(90, 'q') + "\",1\r\n"),
+    repeated("\"a\"\"b\",\"c\r\n"),
 };
 
 static const std::vector<std::string> patterns = {
@@ -150,12 +88,19 @@ static const std::vector<std::string> patterns = {
     "\"x,y\r\n",  // a section ended by the line end
     "\"" + std::string(40, 'q') + "\",z",  // a section beyond 16 bytes
     "\"" + std::string(100, 'q') + "\"\r\n",  // a section that leaves its block
+    "\"" + std::string(150, 'q') + "\",",  // one that spans two block edges
+    "\"ab\n",  // sections ended by an LF and by a NUL
+    "\"ab\0c"s,
+    "\"ab\"\"",  // a quote swallowed after the closing one
+    "\"ab\"\"\"cd\"",  // and one that opens a section after it
+    "\"ab\",\n",  // a swallowed comma before an LF ends the row
+    "\"\"\"\"\"\"",
     "\x1a",
     "\"ab\x1a",
     ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",  // a row wider than all others
 };
 
-TEST(ParseBlocks, EveryPatternAtEveryOffsetAroundTheBlockEdges)
+TEST_P(ParseBlocks, EveryPatternAtEveryOffsetAroundTheBlockEdges)
 {
     for (const std::string& background : backgrounds) {
         for (const std::string& pattern : patterns) {
@@ -165,14 +110,14 @@ TEST(ParseBlocks, EveryPatternAtEveryOffsetAroundTheBlockEdges)
                 for (size_t size : {input.size(), size_t{64}, size_t{127}, size_t{128}, size_t{129}}) {
                     std::string cut = input.substr(0, size);
                     SCOPED_TRACE(testing::PrintToString(cut));
-                    ASSERT_EQ(parsed(cut, 0), reference(cut, 0));
+                    ASSERT_EQ(parse_by_parser(cut, 0), parse_by_rules(cut, 0));
                 }
             }
         }
     }
 }
 
-TEST(ParseBlocks, TailColumnOnEveryOffset)
+TEST_P(ParseBlocks, TailColumnOnEveryOffset)
 {
     for (const std::string& background : backgrounds) {
         for (size_t at = 0; at < 150; at++) {
@@ -180,14 +125,14 @@ TEST(ParseBlocks, TailColumnOnEveryOffset)
             input.replace(at, 5, "\"a,b\"");
             for (uint16_t tail : {1, 2, 3}) {
                 SCOPED_TRACE(testing::PrintToString(input) + " tail " + std::to_string(tail));
-                ASSERT_EQ(parsed(input, tail), reference(input, tail));
+                ASSERT_EQ(parse_by_parser(input, tail), parse_by_rules(input, tail));
             }
         }
     }
 }
 
 // Random tables of the bytes that matter, from a few bytes to the largest size.
-TEST(ParseBlocks, RandomTables)
+TEST_P(ParseBlocks, RandomTables)
 {
     std::mt19937 random(9);
     const std::string alphabet = "ab,\r\n\"\0"s;
@@ -200,6 +145,66 @@ TEST(ParseBlocks, RandomTables)
                 c = alphabet[random() % alphabet.size()];
         uint16_t tail = random() % 6 == 0 ? static_cast<uint16_t>(1 + random() % 3) : 0;
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_EQ(parsed(input, tail), reference(input, tail));
+        ASSERT_EQ(parse_by_parser(input, tail), parse_by_rules(input, tail));
+    }
+}
+
+// Random tables as they come from other programs, quoted fields short and long, with
+// a few bytes here and there put in their way.
+TEST_P(ParseBlocks, RandomQuotedTables)
+{
+    std::mt19937 random(17);
+    const std::string intruders = "\",\r\n\0\x1a"s;
+    for (int round = 0; round < 200; round++) {
+        size_t size = round < 190 ? random() % 2000 : TABLE_LARGEST_FILE;
+        std::string input;
+        while (input.size() < size) {
+            switch (random() % 5) {
+            case 0:
+                input += "\"" + std::string(random() % 150, 'q') + "\"";
+                break;
+            case 1:
+                input += "\"a,b\"";
+                break;
+            case 2:
+                input += "word";
+                break;
+            case 3:
+                input += "\r\n";
+                continue;
+            default:
+                break;  // an empty field
+            }
+            input += ',';
+        }
+        input.resize(size);
+        unsigned faults = static_cast<unsigned>(random() % 4);
+        for (unsigned i = 0; i < faults && size > 0; i++)
+            input[random() % size] = intruders[random() % (intruders.size() - (i == 0 ? 0 : 1))];
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(parse_by_parser(input, 0), parse_by_rules(input, 0));
+    }
+}
+
+// The first parse takes the fastest path that the processor runs; the processor's
+// own list of features, where the system shows it, must agree on AVX2.
+TEST(ParsePath, ChosenOnTheFirstParse)
+{
+    parse_path = PARSE_PATH_UNSET;
+    ASSERT_EQ(parse_by_parser("a,b\r\n", 0), parse_by_rules("a,b\r\n", 0));
+    ParsePath best = parse_path_runs(PARSE_PATH_AVX2)   ? PARSE_PATH_AVX2
+                     : parse_path_runs(PARSE_PATH_SSE2) ? PARSE_PATH_SSE2
+                                                        : PARSE_PATH_SCALAR;
+    EXPECT_EQ(parse_path, best);
+    parse_path = PARSE_PATH_UNSET;
+
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) == 0) {
+            bool listed = (line + " ").find(" avx2 ") != std::string::npos;
+            EXPECT_EQ(parse_path_runs(PARSE_PATH_AVX2), listed);
+            break;
+        }
     }
 }
