@@ -8,17 +8,25 @@
 #include <unistd.h>
 
 #include "platform/cp866_utf8.h"
+#include "platform/locale_name.h"
 
 static bool out_ready;
 static bool own_in_utf8;  // our own texts go out in UTF-8
 
-// Whether the terminal's locale reads UTF-8. The locale is only asked: the program
-// goes on in the C locale it started in, so nothing else changes with the terminal.
+// Whether the terminal's locale reads UTF-8. glibc knows the locales installed and the
+// character set of each; it is only asked, and the program goes on in the C locale it
+// started in, so nothing else changes with the terminal. Another C library is not
+// asked, as it may call any locale UTF-8: the locale's name tells.
 static bool locale_reads_utf8()
 {
+#ifdef __GLIBC__
     bool utf8 = setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     setlocale(LC_CTYPE, "C");
     return utf8;
+#else
+    const char* name = locale_ctype_name();
+    return name != nullptr && locale_name_says_utf8(name);
+#endif
 }
 
 // Decided once, before the first byte. The locale is asked only for a terminal, so

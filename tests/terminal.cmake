@@ -8,3 +8,6 @@ target_compile_definitions(terminal_test PRIVATE STEPPING_CLOCK_DIR="${CMAKE_CUR
 
 # Code page 866 as UTF-8, against the C library's converter.
 batchkit_test(cp866_utf8_test SOURCES cp866_utf8_test.cpp PLATFORM out)
+
+# A locale's character set read from its name, for a C library that cannot tell it.
+batchkit_test(locale_name_test SOURCES locale_name_test.cpp PLATFORM out)
