@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/cp866_utf8.h"
@@ -29,6 +30,23 @@ static bool locale_reads_utf8()
 #endif
 }
 
+// Standard output that is no terminal is buffered in full from its first byte, in
+// blocks of its file's st_blksize up to 8192 bytes, as glibc does by itself. musl would
+// write the first line at once and the rest in pieces of a kilobyte, so that the bytes
+// a program also writes to /dev/stdout, a file of its own, would land in another order.
+static void buffer_in_blocks()
+{
+#ifndef __GLIBC__
+    static char buffer[8192];
+    size_t size = sizeof buffer;
+    struct stat info;
+    if (fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0 &&
+        static_cast<size_t>(info.st_blksize) < size)
+        size = static_cast<size_t>(info.st_blksize);
+    setvbuf(stdout, buffer, _IOFBF, size);
+#endif
+}
+
 // Decided once, before the first byte. The locale is asked only for a terminal, so
 // that a program writing to a pipe or a file starts no slower for it.
 static void out_prepare()
@@ -37,6 +55,8 @@ static void out_prepare()
     if (isatty(STDOUT_FILENO)) {
         setvbuf(stdout, nullptr, _IONBF, 0);
         own_in_utf8 = locale_reads_utf8();
+    } else {
+        buffer_in_blocks();
     }
 }
 
