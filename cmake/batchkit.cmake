@@ -23,10 +23,12 @@ endfunction()
 # batchkit_twin_for_programs(TARGET): where the programs are built otherwise than the
 # tests, makes TARGET_for_programs, a library of the same kind from the same sources
 # and include folders, built their way and linking the twins of what TARGET links.
+# TARGET itself is then built only for what links it: the tests, benchmarks, fuzzers.
 function(batchkit_twin_for_programs target)
   if(NOT BATCHKIT_FOR_PROGRAMS)
     return()
   endif()
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   set(twin ${target}${BATCHKIT_FOR_PROGRAMS})
   get_target_property(type ${target} TYPE)
   get_target_property(sources ${target} SOURCES)
