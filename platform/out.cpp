@@ -14,13 +14,13 @@
 static bool out_ready;
 static bool own_in_utf8;  // our own texts go out in UTF-8
 
-// Whether the terminal's locale reads UTF-8. glibc knows the locales installed and the
-// character set of each; it is only asked, and the program goes on in the C locale it
-// started in, so nothing else changes with the terminal. Another C library is not
-// asked, as it may call any locale UTF-8: the locale's name tells.
+// Whether the terminal's locale reads UTF-8. The C library knows the locales installed
+// and the character set of each; it is only asked, and the program goes on in the C
+// locale it started in, so nothing else changes with the terminal. musl is not asked,
+// as it calls any locale UTF-8: the locale's name tells.
 static bool locale_reads_utf8()
 {
-#ifdef __GLIBC__
+#if !BATCHKIT_MUSL
     bool utf8 = setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     setlocale(LC_CTYPE, "C");
     return utf8;
@@ -36,7 +36,7 @@ static bool locale_reads_utf8()
 // a program also writes to /dev/stdout, a file of its own, would land in another order.
 static void buffer_in_blocks()
 {
-#ifndef __GLIBC__
+#if BATCHKIT_MUSL
     static char buffer[8192];
     size_t size = sizeof buffer;
     struct stat info;
