@@ -27,6 +27,14 @@ cmake --build "$build" -j "$(nproc)" --target "${programs[@]}" >/dev/null
 bin=$build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The floor shown beside start-up and colcopy (bench/floor.cpp), where it builds: a
+# program without a C library that writes one line, or reads a file and writes it.
+floor=()
+if [ "$(uname -m)" = x86_64 ] && c++ -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector \
+  -fcf-protection=none -fno-exceptions -o "$work/floor" bench/floor.cpp 2>/dev/null; then
+  floor=(floor "$work/floor")
+fi
 cd "$work"
 
 # Pairs of table files of exactly 65516 bytes, the largest the tools take, in three
@@ -72,6 +80,31 @@ for name, row in growth.items():
         text = "".join(r + "\r\n" for r in rows)
         assert count != largest or len(text) == 65516
         open(f"{name}_{count}.csv", "w", newline="").write(text)
+# colcopy's five shapes, each row repeated while it fits and the rest filled with x, a
+# last row without line end: short fields, a typical table, quoted fields holding
+# commas, empty rows (CR LF alone) and long fields.
+copy_shapes = {
+    "short": "1,22,3,44,5,66,7,88",
+    "typical": shapes["medium"][0].format(42),
+    "quoted": '"a,b","c d","e,f,g"',
+    "empty": "",
+    "long": "a" * 500 + "," + "b" * 700,
+}
+for name, row in copy_shapes.items():
+    row += "\r\n"
+    text = row * (65516 // len(row))
+    text += "x" * (65516 - len(text))
+    open(f"copy_{name}.csv", "w", newline="").write(text)
+PY
+# The first two fields of each row by the format's rules, as colcopy writes them: for
+# the quoted shape, which neither cut nor awk reads, and to check the others by.
+python3 - <<'PY'
+import csv, glob
+for name in glob.glob("copy_*.csv"):
+    text = open(name, newline="").read()
+    rows = csv.reader(text.removesuffix("\r\n").split("\r\n"))
+    lines = [",".join((row + ["", ""])[:2]) for row in rows]
+    open(name[:-4] + ".expected", "w").write("".join(line + "\n" for line in lines))
 PY
 printf '(17+5)*3-2^4/2\n' >expression.bc
 
@@ -79,7 +112,8 @@ if [ "${QUICK:-0}" = 1 ]; then runs=(--warmup 3 --min-runs 10); else runs=(--war
 
 # compare LABEL CHECK NAME COMMAND [NAME COMMAND]...: the first command is batchkit's,
 # or the first $ours commands. CHECK tells whether the results agree; its text goes on
-# the line as it is.
+# the line as it is. A command named floor is timed beside the others and shown, but
+# is no other tool: the ratio is to the fastest of those.
 ours=1
 compare() {
   local label=$1 check=$2
@@ -97,7 +131,8 @@ compare() {
 import json, sys
 results = json.load(open("run.json"))["results"]
 count = int(sys.argv[3])
-ours, others = results[:count], results[count:]
+tools = [r for r in results if r["command"] != "floor"]
+ours, others = tools[:count], tools[count:]
 best = min(r["median"] for r in others)
 times = " | ".join(f"{r['command']} {r['median'] * 1e3:.3f} ms" for r in results)
 ratios = ", ".join(f"{r['median'] / best:.2f}" for r in ours)
@@ -110,16 +145,21 @@ same() {
   if cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2"); then echo "same output"; else echo "OUTPUT DIFFERS"; fi
 }
 
+# colcopy against cut and awk, with the floor: the same file read and written whole.
+# Its output is checked against the format's reading; cut passes a row without a comma
+# whole and splits quoted fields, so it differs on the empty, quoted and padded rows.
+for shape in short typical quoted empty long; do
+  file=copy_$shape.csv
+  rows=$(awk 'END {print NR}' "$file")
+  "$bin/colcopy" "$file" colcopy.csv
+  compare "colcopy $shape ($rows rows)" "$(same colcopy.csv copy_$shape.expected)" \
+    colcopy "$bin/colcopy $file /dev/null" cut "cut -d, -f1,2 $file" awk "awk -F, -v OFS=, {print\$1,\$2} $file" \
+    ${floor[0]:+floor "${floor[1]} $file /dev/null"}
+done
+
 for shape in short medium long; do
   a=${shape}_a.csv b=${shape}_b.csv
   rows=$(grep -c $'\r$' "$a")
-  "$bin/colcopy" "$a" colcopy.csv
-  cut -d, -f1,2 "$a" >cut.csv
-  awk -F, -v OFS=, '{print $1, $2}' "$a" | tr -d '\r' >awk.csv
-  check="$(same colcopy.csv cut.csv) (cut), $(same colcopy.csv awk.csv) (awk)"
-  compare "colcopy $shape ($rows rows)" "$check" \
-    colcopy "$bin/colcopy $a /dev/null" cut "cut -d, -f1,2 $a" awk "awk -F, -v OFS=, {print\$1,\$2} $a"
-
   pipeline="paste -d, <(cut -d, -f2 $a) <(cut -d, -f1 $b)"
   "$bin/colmerge" "$a" "$b" colmerge.csv
   bash -c "$pipeline" >paste.csv
@@ -178,6 +218,6 @@ runs=("${runs_saved[@]}")
 for program in ZEPT colcopy colmerge colmerge2 cellpick progname argcount arglist; do
   runs_saved=("${runs[@]}")
   runs+=(-i)
-  compare "start-up $program" "-" "$program" "$bin/$program" true /bin/true
+  compare "start-up $program" "-" "$program" "$bin/$program" true /bin/true ${floor[0]:+"${floor[@]}"}
   runs=("${runs_saved[@]}")
 done

@@ -3,8 +3,12 @@
 // goes on from where it stood, instead of a new parse and a walk from the start. A
 // file of its own, so that only the tool that reads a file again carries the copies
 // of the bytes.
+#include <cstddef>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/heap.h"
 #include "table/cursor.h"
@@ -24,13 +28,34 @@ static uint16_t kept_tail = 0;  // the tail_column it was parsed with
 static char* fresh_bytes = bytes_two;
 static bool kept_again = false;  // the last load found the kept bytes once more
 
+// Whether two of those buffers hold the same bytes, 64 a step where the processor has
+// SSE2. The C library's memcmp may go byte by byte, as musl's does, and colmerge2
+// compares up to 64 KiB for every row of file 1.
+static bool same_bytes(const char* one, const char* two, size_t size)
+{
+    size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 64 <= size; at += 64) {
+        __m128i same = _mm_set1_epi8(-1);
+        for (size_t part = 0; part < 64; part += 16) {
+            __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(one + at + part));
+            __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(two + at + part));
+            same = _mm_and_si128(same, _mm_cmpeq_epi8(a, b));
+        }
+        if (_mm_movemask_epi8(same) != 0xFFFF)
+            return false;
+    }
+#endif
+    return std::memcmp(one + at, two + at, size - at) == 0;
+}
+
 // The last step of the load: the kept parse in place of the block when the bytes read
 // are the same, else the bytes parsed in the block, which is kept from then on.
 static Table* read_or_keep(Table* block, int16_t handle, uint16_t length)
 {
     uint16_t size = file_read(handle, fresh_bytes, length);
     if (kept_table != nullptr && size == kept_size && tail_column == kept_tail &&
-        std::memcmp(fresh_bytes, kept_bytes, size) == 0) {
+        same_bytes(fresh_bytes, kept_bytes, size)) {
         plat_heap_free(block);
         kept_again = true;
         return kept_table;

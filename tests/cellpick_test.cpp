@@ -235,11 +235,14 @@ TEST_F(Cellpick, AFileThatReportsNoSizeIsReadToItsEnd)
 }
 
 // cellpick is built without the allocation module and without table_swap: static
-// linking leaves out what it never calls.
+// linking leaves out what it never calls. The names are looked for in its symbols and
+// its debug information, which names a function inlined by link-time optimisation
+// too; a build without debug information may leave no name to look for.
 TEST_F(Cellpick, CarriesNeitherAllocationNorSwap)
 {
     std::string binary = read_file(program_path("cellpick"));
-    ASSERT_NE(binary.find("_Z10table_openPKc"), std::string::npos);  // symbols are there to look at
+    if (binary.find("_Z10table_openPKc") == std::string::npos)
+        GTEST_SKIP() << "cellpick names not even table_open: inlined, without debug information";
     EXPECT_EQ(binary.find("_Z10table_swapv"), std::string::npos);
     EXPECT_EQ(binary.find("_Z9mem_alloct"), std::string::npos);
     EXPECT_EQ(binary.find("parked_table"), std::string::npos);

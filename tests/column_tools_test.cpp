@@ -243,6 +243,18 @@ TEST(Colcopy, CopiesAFileThatReportsNoSize)
 
 // A new output is an ordinary file: read and write for all, less the umask. An
 // existing output keeps its mode, however odd.
+// Into a pipe, standard output is written when the program ends, from its first byte
+// on: a table written to /dev/stdout, a file of the program's own, comes before the
+// names that "+" has it print.
+TEST(ColumnTools, MessagesIntoAPipeComeAtTheEnd)
+{
+    ScratchDir scratch;
+    write_file(scratch.path + "/in", "a,b,c\r\nd,e\r\n");
+    RunResult run = run_program("colcopy", {"+", "in", "/dev/stdout"}, {.directory = scratch.path});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "a,b\r\nd,e\r\nReading in\nWriting /dev/stdout\n");
+}
+
 TEST(ColumnTools, CreateTheOutputAsTheUmaskAllows)
 {
 #ifdef _WIN32

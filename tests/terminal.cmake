@@ -11,3 +11,8 @@ endif()
 
 # Code page 866 as UTF-8, against the system's own converter.
 batchkit_test(cp866_utf8_test SOURCES cp866_utf8_test.cpp PLATFORM out)
+
+# A locale's character set read from its name, for a C library that cannot tell it.
+if(NOT WIN32)
+  batchkit_test(locale_name_test SOURCES locale_name_test.cpp PLATFORM out)
+endif()

@@ -56,6 +56,38 @@ TEST(Terminal, UsageTextInTheTerminalsCharacterSet)
     }
 }
 
+// The locale is the one that LC_ALL names, else LC_CTYPE, else LANG; an empty variable
+// counts as unset, and where none names a locale it is C. Every C library must agree,
+// also one that would take a missing name for C.UTF-8 or any name for UTF-8.
+struct Environment {
+    const char* lc_all;
+    std::vector<std::string> others;  // NAME=value, or NAME alone for unset
+    bool utf8;
+};
+static const Environment ENVIRONMENTS[] = {
+    {"", {"LC_CTYPE", "LANG"}, false},
+    {"", {"LC_CTYPE", "LANG=C.UTF-8"}, true},
+    {"", {"LC_CTYPE=", "LANG=C.UTF-8"}, true},
+    {"", {"LC_CTYPE=C", "LANG=C.UTF-8"}, false},
+    {"", {"LC_CTYPE=C.UTF-8", "LANG=C"}, true},
+    {"POSIX", {"LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, false},
+    {"C.utf8", {"LC_CTYPE=C", "LANG=C"}, true},
+    {"", {"LC_CTYPE", "LANG=ru_RU.KOI8-R"}, false},  // another character set
+};
+
+TEST(Terminal, TheLocaleVariablesDecideInTheirOrder)
+{
+    for (const Environment& environment : ENVIRONMENTS) {
+        std::string described = std::string("LC_ALL=") + environment.lc_all;
+        for (const std::string& other : environment.others)
+            described += " " + other;
+        TerminalRun run = run_on_terminal("colcopy", {}, {},
+                                          {.locale = environment.lc_all, .environment = environment.others});
+        EXPECT_EQ(run.out, environment.utf8 ? COLCOPY_USAGE.utf8 : COLCOPY_USAGE.cp866) << described;
+        EXPECT_EQ(run.exit_code, 2) << described;
+    }
+}
+
 TEST(Terminal, LabelsChangeAndThePathStaysAsGiven)
 {
     const std::string path = "/home/пользователь/bin/программа";  // 53 bytes of UTF-8

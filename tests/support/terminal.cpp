@@ -70,8 +70,12 @@ std::string screen_text(const Screen& screen)
         tcsetattr(STDOUT_FILENO, TCSANOW, &settings);
     }
     setenv("LC_ALL", options.locale.c_str(), 1);
-    for (const std::string& entry : options.environment)
-        putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : options.environment) {
+        if (entry.find('=') == std::string::npos)
+            unsetenv(entry.c_str());
+        else
+            putenv(const_cast<char*>(entry.c_str()));
+    }
     std::string argv0 = options.argv0.empty() ? path : options.argv0;
     std::vector<char*> argv{argv0.data()};
     for (const std::string& arg : args)

@@ -25,7 +25,7 @@ std::string screen_text(const Screen& screen);  // the lines joined by '\n'
 struct TerminalOptions {
     std::string locale = "C";  // LC_ALL of the program; a name with "UTF-8" makes a UTF-8 screen
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
-    std::vector<std::string> environment = {};  // further NAME=value entries for the program
+    std::vector<std::string> environment = {};  // further NAME=value entries for the program; NAME removes it
 };
 
 struct TerminalRun {

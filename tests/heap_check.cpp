@@ -1,0 +1,107 @@
+// The heap platform as the programs have it, built as they are: against musl they link
+// no C++ runtime, the platform keeps the registry of std::set_new_handler itself, and
+// it keeps a large block freed for the next large request. Run with the name of a
+// check; exit code 0 when it holds, 1 with the reason on standard error otherwise.
+//   new-handler  none is installed at the start; the one installed is the one that
+//                mem_alloc's shortage step calls, again for every new try
+//   blocks       every block holds the bytes asked for, however blocks are freed and
+//                asked for again, and no two blocks in use share a byte
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/heap.h"
+#include "table/alloc.h"
+
+[[noreturn]] static void fail(const char* why)
+{
+    std::fprintf(stderr, "heap: %s\n", why);
+    std::exit(1);
+}
+
+static int handler_calls;
+
+// A request above the largest block never succeeds, so the shortage step calls the
+// handler for every try; the third call ends the check.
+static void ends_at_third_call()
+{
+    if (++handler_calls == 3)
+        std::exit(0);
+}
+
+static void other_handler() {}
+
+static void check_new_handler()
+{
+    if (plat_new_handler() != nullptr)
+        fail("a handler is installed at the start");
+    if (std::set_new_handler(other_handler) != nullptr)
+        fail("the first installation reports an earlier handler");
+    if (std::set_new_handler(ends_at_third_call) != other_handler)
+        fail("the second installation does not report the first handler");
+    if (plat_new_handler() != ends_at_third_call || std::get_new_handler() != ends_at_third_call)
+        fail("the installed handler is not the one read");
+    shortage_handler = nullptr;
+    mem_alloc(MEM_LARGEST + 1);
+    fail(handler_calls == 0 ? "the shortage step did not call the handler" : "mem_alloc gave up");
+}
+
+struct Block {
+    char* bytes;
+    size_t size;
+    char fill;
+};
+
+static Block filled(size_t size, char fill)
+{
+    char* bytes = static_cast<char*>(plat_heap_alloc(size));
+    if (bytes == nullptr)
+        fail("the heap refused a block");
+    std::memset(bytes, fill, size);
+    return {bytes, size, fill};
+}
+
+static void check_intact(const Block& block)
+{
+    for (size_t i = 0; i < block.size; i++)
+        if (block.bytes[block.size - 1 - i] != block.fill)
+            fail("a block in use was overwritten");
+}
+
+// Two tables in use, as colmerge2 holds them, and a third block asked for and freed
+// again, larger and smaller than the one freed before, then kept in use.
+static void check_blocks()
+{
+    Block first = filled(65527, 'a');
+    Block kept = filled(65527, 'b');
+    const size_t sizes[] = {65527, 65527, 20000, 65527, 40000, 16384, 16383, 70000, 100, 65527, 30000};
+    char fill = 'c';
+    for (size_t size : sizes) {
+        Block block = filled(size, fill++);
+        check_intact(first);
+        check_intact(kept);
+        check_intact(block);
+        plat_heap_free(block.bytes);
+    }
+    Block more[3] = {filled(65527, 'x'), filled(40000, 'y'), filled(65527, 'z')};
+    for (const Block& block : more)
+        check_intact(block);
+    check_intact(first);
+    check_intact(kept);
+    for (const Block& block : more)
+        plat_heap_free(block.bytes);
+    plat_heap_free(kept.bytes);
+    plat_heap_free(first.bytes);
+}
+
+int main(int count, char** args)
+{
+    if (count == 2 && std::strcmp(args[1], "new-handler") == 0)
+        check_new_handler();
+    else if (count == 2 && std::strcmp(args[1], "blocks") == 0)
+        check_blocks();
+    else
+        fail("usage: heap_check new-handler|blocks");
+    return 0;
+}
