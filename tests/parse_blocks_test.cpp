@@ -161,7 +161,9 @@ TEST_P(ParseBlocks, RandomQuotedTables)
         while (input.size() < size) {
             switch (random() % 5) {
             case 0:
-                input += "\"" + std::string(random() % 150, 'q') + "\"";
+                input += '"';
+                input.append(random() % 150, 'q');
+                input += '"';
                 break;
             case 1:
                 input += "\"a,b\"";
