@@ -248,11 +248,15 @@ TEST(Colcopy, CopiesAFileThatReportsNoSize)
 // names that "+" has it print.
 TEST(ColumnTools, MessagesIntoAPipeComeAtTheEnd)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/stdout";
+#else
     ScratchDir scratch;
     write_file(scratch.path + "/in", "a,b,c\r\nd,e\r\n");
     RunResult run = run_program("colcopy", {"+", "in", "/dev/stdout"}, {.directory = scratch.path});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "a,b\r\nd,e\r\nReading in\nWriting /dev/stdout\n");
+#endif
 }
 
 TEST(ColumnTools, CreateTheOutputAsTheUmaskAllows)
