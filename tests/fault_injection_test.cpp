@@ -4,6 +4,7 @@
 // and leave an output file that holds no more than the whole pieces written before.
 #include <gtest/gtest.h>
 
+#include "tests/support/run_program.h"
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -17,10 +18,8 @@
 #include <unistd.h>
 #include <vector>
 #ifndef _WIN32  // the cases that only POSIX has
-#include <elf.h>
+#include "tests/support/elf.h"
 #endif
-
-#include "tests/support/run_program.h"
 
 static const std::string NO_FILE = "(no such file)";  // as an expected output: none was made
 
@@ -74,21 +73,8 @@ static std::vector<std::string> args_for(const std::string& program, std::vector
 // True when the program has no dynamic loader, which would need descriptors of its own.
 static bool is_static(const std::string& program)
 {
-    std::string image = read_file(program_path(program));
-    if (image.size() < sizeof(Elf64_Ehdr))
-        return false;
-    Elf64_Ehdr head;
-    std::memcpy(&head, image.data(), sizeof head);
-    for (size_t i = 0; i < head.e_phnum; i++) {
-        size_t at = head.e_phoff + i * head.e_phentsize;
-        if (at + sizeof(Elf64_Phdr) > image.size())
-            return false;
-        Elf64_Phdr entry;
-        std::memcpy(&entry, image.data() + at, sizeof entry);
-        if (entry.p_type == PT_INTERP)
-            return false;
-    }
-    return true;
+    ElfFacts facts = elf_facts(read_file(program_path(program)));
+    return facts.valid && !facts.interpreter;
 }
 
 // Under the sanitizers LeakSanitizer needs descriptors of its own at exit; it is kept
@@ -114,57 +100,95 @@ static RunResult run_with_few_files(const std::string& program, const std::vecto
 // descriptor, and a limit of 4 leaves one. colcopy and colmerge close every input
 // before they create the output and never hold two files at once; colmerge2 keeps
 // the output open while it reads file 2 afresh for each row.
+#ifndef _WIN32
+struct FileLimitCase {
+    const char* what;
+    std::string program;
+    long limit;
+    std::vector<Given> given;
+    std::vector<std::string> args;
+    Expect expect;
+};
+
+static const std::vector<Given> LIMIT_INPUTS = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
+static const std::string NO_ROOM = ": Too many open files\n";
+
+static void expect_file_limit_runs(const std::vector<FileLimitCase>& cases)
+{
+    for (const FileLimitCase& c : cases) {
+        SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, c.given);
+        RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
+        expect_run(run, dir, c.given, c.expect);
+    }
+}
+#endif
+
+TEST(TooManyOpenFiles, NoDescriptorLeftFailsTheFirstOpen)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on open files to lower";
+#else
+    if (!qemu_program().empty())
+        GTEST_SKIP() << "under qemu-user the limit of 3 holds for qemu itself, which then cannot open "
+                        "its own libraries to start the program";
+    const std::vector<FileLimitCase> cases = {
+        {"no descriptor", "cellpick", 3, LIMIT_INPUTS, {"f1"}, {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+        {"no descriptor", "colcopy", 3, LIMIT_INPUTS, {"f1", "out"}, {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+        {"no descriptor",
+         "colmerge",
+         3,
+         LIMIT_INPUTS,
+         {"f1", "f2", "out"},
+         {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+        {"no descriptor",
+         "colmerge2",
+         3,
+         LIMIT_INPUTS,
+         {"f1", "f2", "out"},
+         {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+    };
+    for (const FileLimitCase& c : cases)
+        if (!is_static(c.program))
+            GTEST_SKIP() << c.program << " is linked dynamically: its dynamic loader needs a descriptor "
+                         << "to open the libraries";
+    expect_file_limit_runs(cases);
+#endif
+}
+
 TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no limit on open files to lower";
 #else
-    struct Case {
-        const char* what;
-        std::string program;
-        long limit;
-        std::vector<Given> given;
-        std::vector<std::string> args;
-        Expect expect;
-    };
-    const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
     const std::vector<Given> with_old_output = {{"f1", "a,b\r\n"}, {"f2", "x\r\n"}, {"out", "old\r\n"}};
-    const std::string no_room = ": Too many open files\n";
-    const std::vector<Case> cases = {
-        {"no descriptor", "cellpick", 3, inputs, {"f1"}, {2, "Can't open f1" + no_room, NO_FILE}},
-        {"no descriptor", "colcopy", 3, inputs, {"f1", "out"}, {2, "Can't open f1" + no_room, NO_FILE}},
-        {"no descriptor",
+    const std::vector<FileLimitCase> cases = {
+        {"one descriptor is enough", "colcopy", 4, LIMIT_INPUTS, {"f1", "out"}, {0, "", "a,b\r\nc,d\r\n"}},
+        {"one descriptor is enough",
          "colmerge",
-         3,
-         inputs,
+         4,
+         LIMIT_INPUTS,
          {"f1", "f2", "out"},
-         {2, "Can't open f1" + no_room, NO_FILE}},
-        {"no descriptor",
-         "colmerge2",
-         3,
-         inputs,
-         {"f1", "f2", "out"},
-         {2, "Can't open f1" + no_room, NO_FILE}},
-        {"one descriptor is enough", "colcopy", 4, inputs, {"f1", "out"}, {0, "", "a,b\r\nc,d\r\n"}},
-        {"one descriptor is enough", "colmerge", 4, inputs, {"f1", "f2", "out"}, {0, "", "b,x\r\nd,y\r\n"}},
+         {0, "", "b,x\r\nd,y\r\n"}},
         {"one descriptor: file 2 fails in the first row",
          "colmerge2",
          4,
-         inputs,
+         LIMIT_INPUTS,
          {"f1", "f2", "out"},
-         {2, "Can't open f2" + no_room, ""}},
+         {2, "Can't open f2" + NO_ROOM, ""}},
         {"one descriptor: the old output is emptied",
          "colmerge2",
          4,
          with_old_output,
          {"f1", "f2", "out"},
-         {2, "Can't open f2" + no_room, ""}},
+         {2, "Can't open f2" + NO_ROOM, ""}},
         {"one descriptor, with the opens shown",
          "colmerge2",
          4,
-         inputs,
+         LIMIT_INPUTS,
          {"+", "f1", "f2", "out"},
-         {2, "Reading f1\nWriting out\nCan't open f2" + no_room, ""}},
+         {2, "Reading f1\nWriting out\nCan't open f2" + NO_ROOM, ""}},
         {"one descriptor: file 1 without rows never opens file 2",
          "colmerge2",
          4,
@@ -174,19 +198,11 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
         {"two descriptors are enough",
          "colmerge2",
          5,
-         inputs,
+         LIMIT_INPUTS,
          {"f1", "f2", "out"},
          {0, "", "b,x\r\nd,y\r\n"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
-        if (c.limit == 3 && !is_static(c.program))
-            continue;  // its dynamic loader could not even open the libraries
-        ScratchDir scratch;
-        const std::string& dir = directory_with(scratch, c.given);
-        RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
-        expect_run(run, dir, c.given, c.expect);
-    }
+    expect_file_limit_runs(cases);
 #endif
 }
 
@@ -370,9 +386,10 @@ TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
         ScratchDir scratch;
         const std::string& dir = directory_with(scratch, {{"f1", rows1}, {"f2", f2}});
         RunResult oracle = run_program("colmerge", {"f1", "f2", "expected"}, {.directory = dir});
-        RunResult run =
-            run_program("/bin/bash", {"-c", "exec \"$0\" f1 <(cat f2) out", program_path("colmerge2")},
-                        {.directory = dir, .time_limit = 60});
+        // $1: under qemu-user, the emulator that starts a program of the target.
+        RunResult run = run_program(
+            "/bin/bash", {"-c", "exec $1 \"$0\" f1 <(cat f2) out", program_path("colmerge2"), qemu_program()},
+            {.directory = dir, .time_limit = 60});
         EXPECT_EQ(run.exit_code, oracle.exit_code);
         EXPECT_EQ(run.out, oracle.out);
         EXPECT_TRUE(read_file(dir + "/out") == read_file(dir + "/expected")) << "the outputs differ";

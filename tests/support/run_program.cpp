@@ -20,6 +20,45 @@ std::string program_path(const std::string& program)
     return std::string(BATCHKIT_BIN_DIR) + "/" + program;
 }
 
+std::string qemu_program()
+{
+    const char* qemu = std::getenv("BATCHKIT_QEMU");
+    return qemu != nullptr ? qemu : "";
+}
+
+// The ELF identification and machine of the file at path (bytes 0 to 19), or empty.
+static std::string elf_kind(const char* path)
+{
+    char head[20];
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    if (got != sizeof head || std::string(head, 4) != "\x7f"
+                                                      "ELF")
+        return std::string();
+    return std::string(head, 7) + std::string(head + 18, 2);  // magic, class, byte order; e_machine
+}
+
+void exec_program(const std::string& path, const std::vector<char*>& argv)
+{
+    std::string qemu = qemu_program();
+    // A program of the host, such as /bin/bash, is started by the host itself; under
+    // qemu-user /proc/self/exe is the emulated test program.
+    std::string kind = elf_kind(path.c_str());
+    if (qemu.empty() || kind.empty() || kind != elf_kind("/proc/self/exe")) {
+        execv(path.c_str(), argv.data());
+        return;
+    }
+    // qemu's -0 gives the program its entry 0; the sysroot comes from QEMU_LD_PREFIX.
+    std::string flag = "-0";
+    std::string target = path;
+    std::vector<char*> qemu_argv{qemu.data(), flag.data(), argv[0], target.data()};
+    qemu_argv.insert(qemu_argv.end(), argv.begin() + 1, argv.end());
+    execv(qemu.c_str(), qemu_argv.data());
+}
+
 static void set_limit(int resource, long value)
 {
     rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -59,7 +98,7 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    exec_program(path, argv);
     _exit(127);
 }
 

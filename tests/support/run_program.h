@@ -34,6 +34,18 @@ struct RunResult {
 // The path of a program in the build's bin directory.
 std::string program_path(const std::string& program);
 
+// In a cross build whose tests run under qemu-user, the qemu program (the toolchain
+// files in cmake/ name it in the environment variable BATCHKIT_QEMU); empty when the
+// tests run on their own processor. A case that needs what qemu-user does not emulate
+// skips when it is set.
+std::string qemu_program();
+
+// Replaces the calling process with the program at path, started with argv (entry 0
+// first, ended by a null pointer). Under qemu-user it is started through qemu, since
+// the host cannot start a program of another processor itself. Returns only if the
+// program could not be started. POSIX only.
+void exec_program(const std::string& path, const std::vector<char*>& argv);
+
 // The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
 // counts from 3, as for a program that a shell starts. On Windows (CreateProcessW, the
 // arguments taken in the OEM code page as from a .bat file) the limits and SIGPIPE do

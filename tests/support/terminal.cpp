@@ -81,7 +81,7 @@ std::string screen_text(const Screen& screen)
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    exec_program(path, argv);
     _exit(127);
 }
 

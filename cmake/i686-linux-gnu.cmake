@@ -1,0 +1,7 @@
+# Cross-building for 32-bit x86 (Debian i386) with Debian's cross compiler
+# (package g++-i686-linux-gnu); the tests run under qemu-i386 (package qemu-user):
+#   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake
+set(BATCHKIT_CROSS_TRIPLET i686-linux-gnu)
+set(BATCHKIT_CROSS_PROCESSOR i686)
+set(BATCHKIT_CROSS_QEMU qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
