@@ -5,3 +5,8 @@ set(BATCHKIT_CROSS_TRIPLET i686-linux-gnu)
 set(BATCHKIT_CROSS_PROCESSOR i686)
 set(BATCHKIT_CROSS_QEMU qemu-i386)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+
+# Under qemu-i386 (7.2) the child of a dynamically linked program's fork hangs before
+# it returns from fork; a static program's does not. The tests fork to start the
+# programs, so they are linked statically here.
+set(BATCHKIT_TESTS_STATIC ON)

@@ -189,8 +189,14 @@ TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
     for (const Case& c : cases) {
         unlink(fifo.c_str());
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Opened by a relative name: under qemu-user with a sysroot (-L), a fork while
+        // another thread has qemu look up an absolute path can leave the child waiting
+        // for ever on qemu's lock of that lookup.
+        int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dir_fd, 0);
         std::thread writer([&] {
-            int fd = open(fifo.c_str(), O_WRONLY);
+            int fd = openat(dir_fd, "fifo", O_WRONLY | O_CLOEXEC);
+            close(dir_fd);
             if (fd < 0)
                 return;
             size_t done = 0;

@@ -211,6 +211,11 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
 #ifndef _WIN32
 // Writes bytes to fd from a thread of its own and closes it; a reader that stops
 // early ends the writing.
+//
+// FIFO_WRITER_NOTE: a thread that opens a FIFO while the test forks a program names
+// it relative to a directory descriptor. Under qemu-user with a sysroot (-L), qemu
+// looks every absolute path up in the sysroot under a lock, and a fork at that moment
+// leaves the child waiting for that lock for ever.
 static std::thread feeder(int fd, const std::string& bytes)
 {
     return std::thread([fd, &bytes] {
@@ -339,10 +344,13 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
         RunOptions options{.directory = dir, .time_limit = 60};
         std::thread writer;
         if (fifo) {
-            std::string path = dir + "/fifo";
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-            writer = std::thread([path, &c] {
-                int fd = open(path.c_str(), O_WRONLY);
+            ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+            // Opened by a name relative to the directory (FIFO_WRITER_NOTE).
+            int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dir_fd, 0);
+            writer = std::thread([dir_fd, &c] {
+                int fd = openat(dir_fd, "fifo", O_WRONLY | O_CLOEXEC);
+                close(dir_fd);
                 if (fd >= 0)
                     feeder(fd, c.fed).join();
             });

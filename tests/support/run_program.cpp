@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -35,19 +37,22 @@ static std::string elf_kind(const char* path)
         return std::string();
     ssize_t got = read(fd, head, sizeof head);
     close(fd);
-    if (got != sizeof head || std::string(head, 4) != "\x7f"
-                                                      "ELF")
+    if (got != sizeof head || std::memcmp(head, ELFMAG, SELFMAG) != 0)
         return std::string();
     return std::string(head, 7) + std::string(head + 18, 2);  // magic, class, byte order; e_machine
 }
 
+// The kind of the test program itself, read at its start: qemu-user finds its
+// /proc/self/exe by the path the test was started with, which a child's chdir may
+// make point elsewhere.
+static const std::string OWN_KIND = elf_kind("/proc/self/exe");
+
 void exec_program(const std::string& path, const std::vector<char*>& argv)
 {
     std::string qemu = qemu_program();
-    // A program of the host, such as /bin/bash, is started by the host itself; under
-    // qemu-user /proc/self/exe is the emulated test program.
+    // A program of the host, such as /bin/bash, is started by the host itself.
     std::string kind = elf_kind(path.c_str());
-    if (qemu.empty() || kind.empty() || kind != elf_kind("/proc/self/exe")) {
+    if (qemu.empty() || kind.empty() || kind != OWN_KIND) {
         execv(path.c_str(), argv.data());
         return;
     }
