@@ -98,6 +98,25 @@ TEST_F(Cellpick, ALengthBeyondThirtyTwoBitsDoesNotWrap)
     EXPECT_EQ(run.exit_code, 2);
 }
 
+// A file's times past 2038 do not fit a 32-bit time_t: on a 32-bit system a program
+// built without 64-bit times fails to stat such a file (EOVERFLOW, "Error75"). The
+// date is set by the system's touch, whatever this test's own time_t.
+TEST_F(Cellpick, AFileDatedPast2038LoadsAsAnyOther)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /bin/sh to set the date, and its file times are 64 bits wide";
+#else
+    std::string name = dir + "/late.csv";
+    write_file(name, "a\r\nb\r\nc,d\r\n");
+    const char* set_2040 = "touch -d @2208988800 \"$0\" && test \"$(stat -c %Y \"$0\")\" = 2208988800";
+    if (run_program("/bin/sh", {"-c", set_2040, name}).exit_code != 0)
+        GTEST_SKIP() << "the file system keeps no date past 2038";
+    RunResult run = run_program("cellpick", {name});
+    EXPECT_EQ(run.out, "d\n");
+    EXPECT_EQ(run.exit_code, 0);
+#endif
+}
+
 TEST_F(Cellpick, SwitchesNameTheFileBeforeTheElement)
 {
     std::string name = dir + "/t.csv";
