@@ -4,4 +4,5 @@
 set(BATCHKIT_CROSS_TRIPLET aarch64-linux-gnu)
 set(BATCHKIT_CROSS_PROCESSOR aarch64)
 set(BATCHKIT_CROSS_QEMU qemu-aarch64)
+set(BATCHKIT_DEBIAN_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

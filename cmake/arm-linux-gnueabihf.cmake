@@ -4,4 +4,5 @@
 set(BATCHKIT_CROSS_TRIPLET arm-linux-gnueabihf)
 set(BATCHKIT_CROSS_PROCESSOR armv7l)
 set(BATCHKIT_CROSS_QEMU qemu-arm)
+set(BATCHKIT_DEBIAN_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -42,8 +42,8 @@ function(batchkit_musl_find)
   # A cross build needs musl of the target: Debian has no cross musl, only the target's
   # own musl-dev on a system that has added that architecture (dpkg --add-architecture).
   set(BATCHKIT_MUSL_ARCH "")
-  if(CMAKE_CROSSCOMPILING)
-    set(BATCHKIT_MUSL_ARCH ":ARCH for the target's architecture, not packaged for cross builds")
+  if(CMAKE_CROSSCOMPILING AND BATCHKIT_DEBIAN_ARCH)
+    set(BATCHKIT_MUSL_ARCH ":${BATCHKIT_DEBIAN_ARCH} after dpkg --add-architecture ${BATCHKIT_DEBIAN_ARCH}")
   endif()
   if(NOT missing)
     foreach(file ${include}/stdio.h ${lib}/libc.a ${lib}/rcrt1.o ${lib}/crti.o ${lib}/crtn.o)

@@ -4,4 +4,5 @@
 set(BATCHKIT_CROSS_TRIPLET riscv64-linux-gnu)
 set(BATCHKIT_CROSS_PROCESSOR riscv64)
 set(BATCHKIT_CROSS_QEMU qemu-riscv64)
+set(BATCHKIT_DEBIAN_ARCH riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
