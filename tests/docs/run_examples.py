@@ -9,13 +9,14 @@ DOCUMENT is a Markdown file (README.md, HACKING.md), a manual page (man/NAME.N, 
 as groff renders it) or a text file in CR LF (README-Windows.txt). Its examples are
 its code blocks of two kinds:
 
-  - a transcript: the block's first line is a command after a prompt, "$ " (a shell)
-    or "C:\\>" (cmd, in a .txt file); the lines after a command, up to the next
-    prompt, are what it prints, compared byte for byte; a line "> " right after a
-    command goes on with it. In a page, italic text in the output stands for any text
-    within its line (a build date, say). Shell transcripts run in one bash, in a
-    scratch folder on a terminal whose locale uses UTF-8, with the programs first on
-    PATH and "build" a link to the build folder; cmd transcripts run under wine;
+  - a transcript: the block's first line is a command after a prompt, "$ " (a
+    shell) or one such as "C:\\WORK>" (cmd, in a .txt file); the lines after a
+    command, up to the next prompt, are what it prints, compared byte for byte; a
+    line "> " right after a command goes on with it. In a page, italic text in the
+    output stands for any text within its line (a build date, say). Shell
+    transcripts run in one bash, in a scratch folder on a terminal whose locale
+    uses UTF-8, with the programs first on PATH and "build" a link to the build
+    folder; cmd transcripts run as the lines of one batch file under wine;
   - a file: a block whose first or second line is a comment naming it ("# NAME.sh:
     ...", "rem NAME.BAT: ...") is written to the scratch folder before any command.
 
@@ -106,14 +107,14 @@ def literal_lines(texts):
 # ---------------------------------------------------------------------------------
 # Reading the documents
 
-def classify(line, lines, not_run, shell_kind):
+def classify(line, lines, not_run, prompt_kind):
     """An example of the block of lines starting at document line line, or None."""
     if not lines:
         return None
     first = plain(lines[0])
-    if shell_kind == "shell" and SHELL_PROMPT.match(first):
+    if prompt_kind == "shell" and SHELL_PROMPT.match(first):
         return Example(line, "shell", lines, not_run)
-    if shell_kind == "cmd" and CMD_PROMPT.match(first):
+    if prompt_kind == "cmd" and CMD_PROMPT.match(first):
         return Example(line, "cmd", lines, not_run)
     for candidate in lines[:2]:
         match = FILE_NAMING.match(plain(candidate).rstrip("\r"))
@@ -309,18 +310,21 @@ def read_page(path, groff):
     quotes = []
     page = groff_lines(groff, "\n".join(source))
     in_diagnostics = False
-    for number, chars in enumerate(page, 1):
-        text = "".join(c for c, _ in chars)
+    texts = ["".join(c for c, _ in chars) for chars in page]
+    for number, chars in enumerate(page):
+        text = texts[number]
         if text and not text[0].isspace():
             in_diagnostics = text.strip() == "DIAGNOSTICS"
             continue
-        if in_diagnostics and text.startswith(" " * 7) and len(text) > 7 and text[7] != " " and chars[7][1] != "R":
-            end = len(chars)
-            for k in range(7, len(chars)):
-                if chars[k][1] == "R" and chars[k][0] != " ":
-                    end = k
-                    break
-            tag = chars[7:end]
+        # A tag of .TP stands at the paragraph indent (7 columns), in bold or italics,
+        # and its text follows at 14, on the same line after a gap or on the next.
+        body = next((k for k in range(7, len(chars)) if chars[k][1] == "R" and chars[k][0] != " "), len(chars))
+        following = texts[number + 1] if number + 1 < len(texts) else ""
+        is_tag = (len(text) > 7 and text[:7] == " " * 7 and chars[7][0] != " " and chars[7][1] != "R"
+                  and ((body >= 14 and text[body - 1] == " ")
+                       or (body == len(chars) and following.startswith(" " * 14))))
+        if in_diagnostics and is_tag:
+            tag = chars[7:body]
             while tag and tag[-1][0] == " ":
                 tag.pop()
             segments = segments_of(tag)
