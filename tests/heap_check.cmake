@@ -1,8 +1,5 @@
 # The heap platform as the programs have it: heap_check is built and linked as the
 # programs are (against musl, where they are, without a C++ runtime).
-if(NOT TARGET batchkit_table)
-  return()
-endif()
 add_executable(heap_check heap_check.cpp)
 target_link_libraries(heap_check PRIVATE
   batchkit_table${BATCHKIT_FOR_PROGRAMS} batchkit_console${BATCHKIT_FOR_PROGRAMS}
