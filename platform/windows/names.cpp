@@ -108,7 +108,7 @@ static wchar_t* joined(const wchar_t* head, const wchar_t* tail)
     auto* text = static_cast<wchar_t*>(std::malloc((head_length + tail_length + 1) * sizeof(wchar_t)));
     if (text == nullptr)
         return nullptr;
-    std::wmemcpy(text, head, head_length);
+    std::wmemcpy(text, head, head_length + 1);
     std::wmemcpy(text + head_length, tail, tail_length + 1);
     return text;
 }
