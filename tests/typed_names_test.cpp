@@ -67,17 +67,8 @@ static void put_files(const std::string& dir, const Files& files)
     }
 }
 
-class TypedNames : public ::testing::Test {
+class NameRuns : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        ScratchDir probe;
-        ASSERT_FALSE(probe.path.empty());
-        std::string missing = utf8_names_missing(probe.path);
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-    }
-
     void run_cases(const std::vector<Case>& cases)
     {
         for (const Case& c : cases) {
@@ -94,6 +85,19 @@ class TypedNames : public ::testing::Test {
             EXPECT_EQ(run.exit_code, c.exit_code) << what;
             EXPECT_EQ(utf8_tree(scratch.path), c.after.empty() ? c.before : c.after) << what;
         }
+    }
+};
+
+// Names beyond ASCII need code page 866 and, under wine, a UTF-8 locale for the disk.
+class TypedNames : public NameRuns {
+  protected:
+    void SetUp() override
+    {
+        ScratchDir probe;
+        ASSERT_FALSE(probe.path.empty());
+        std::string missing = utf8_names_missing(probe.path);
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
     }
 };
 
@@ -142,7 +146,7 @@ TEST_F(TypedNames, AFileIsCreatedUnderTheNameTyped)
 
 // A relative path whose full form is longer than MAX_PATH; on Windows also the
 // absolute one in the long form (\\?\), typed as such, with '\' between its parts.
-TEST_F(TypedNames, APathOf300CharactersIsReadAndWritten)
+TEST_F(NameRuns, APathOf300CharactersIsReadAndWritten)
 {
     EXPECT_EQ(LONG_IN.size(), 300u);
     const Files before = {{LONG_IN, PARTS}};
@@ -172,8 +176,11 @@ TEST_F(TypedNames, APathOf300CharactersIsReadAndWritten)
 
 // Arguments pass as before where code page 866 has their characters; one it lacks is
 // shown as '?', never as a look-alike (a full-width 5 is no 5).
-TEST_F(TypedNames, ArgumentsShowWhatTheCodePageHas)
+TEST_F(NameRuns, ArgumentsShowWhatTheCodePageHas)
 {
+    std::string missing = cp866_names_missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
     run_cases({
         {"arglist",
          {"Müller", "Привет", "a–b"},
