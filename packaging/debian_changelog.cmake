@@ -5,9 +5,9 @@
 # version, Debian revision and maintainer from CPACK_PACKAGE_NAME,
 # CPACK_PACKAGE_VERSION, CPACK_DEBIAN_PACKAGE_RELEASE and
 # CPACK_DEBIAN_PACKAGE_MAINTAINER. The newest release must be the package's version;
-# older releases get Debian revision 1. A section "## Unreleased" above the releases
-# holds the changes not released yet, and is no part of the Debian changelog; it may
-# stand nowhere else.
+# older releases get Debian revision 1. An "## Unreleased" section above the newest
+# release gathers the changes for the next one; it is no part of the Debian changelog
+# until it gets a release heading.
 #
 # Also a script: cmake -DMARKDOWN=... -DOUTPUT=... -DCPACK_...=... -P debian_changelog.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -70,7 +70,6 @@ function(debian_changelog markdown output)
   set(heading "^## ([^ ]+) \\(([0-9]+-[0-9]+-[0-9]+) ([0-9]+:[0-9]+) UTC\\)$")
   set(result "")
   set(version "")  # of the release being read; empty before the first
-  set(unreleased FALSE)  # the Unreleased section was seen
   set(bullet "")
   set(signature "")
   foreach(line IN LISTS lines ITEMS "## end")
@@ -81,20 +80,15 @@ function(debian_changelog markdown output)
         set(bullet "")
       endif()
     endif()
+    if(line STREQUAL "## Unreleased" AND NOT version)
+      continue()  # read as the text before the first release
+    endif()
     if(line MATCHES "^## ")
       if(version)
         string(APPEND result "\n${signature}")
       endif()
       if(line STREQUAL "## end")
         break()
-      endif()
-      if(line STREQUAL "## Unreleased")
-        if(version OR unreleased)
-          message(FATAL_ERROR "${markdown}: \"## Unreleased\" below a release or twice; "
-            "it goes above every release")
-        endif()
-        set(unreleased TRUE)
-        continue()
       endif()
       if(NOT line MATCHES "${heading}")
         message(FATAL_ERROR "${markdown}: not a release heading: ${line}")

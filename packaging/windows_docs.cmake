@@ -6,9 +6,14 @@
 #                           man/CMakeLists.txt makes them (target man_html)
 # Included by man/CMakeLists.txt and packaging/windows_zip.cmake.
 set(BATCHKIT_WINDOWS_DOCS ${PROJECT_SOURCE_DIR}/README-Windows.txt ${PROJECT_SOURCE_DIR}/LICENSE)
-file(GLOB _batchkit_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[1-9])
+# The pages are those of man/CMakeLists.txt: one for each program batchkit_program()
+# defines, and batchkit(5).
+get_property(_batchkit_programs GLOBAL PROPERTY BATCHKIT_PROGRAMS)
 set(BATCHKIT_WINDOWS_PAGES "")
-foreach(_source ${_batchkit_page_sources})
-  get_filename_component(_page ${_source} NAME)
-  list(APPEND BATCHKIT_WINDOWS_PAGES ${PROJECT_BINARY_DIR}/man/${_page}.html)
+foreach(_page ${_batchkit_programs} batchkit)
+  set(_section 1)
+  if(_page STREQUAL "batchkit")
+    set(_section 5)
+  endif()
+  list(APPEND BATCHKIT_WINDOWS_PAGES ${PROJECT_BINARY_DIR}/man/${_page}.${_section}.html)
 endforeach()

@@ -1,7 +1,7 @@
 # Checks packaging/debian_changelog.cmake:
 #   cmake -DSOURCE=dir -DVERSION=x.y.z -DSCRATCH=dir [-DPARSER=dpkg-parsechangelog] -P ...
-# - the fixture changelog.md gives exactly changelog.Debian, without its Unreleased
-#   section;
+# - the fixture changelog.md gives exactly changelog.Debian (its Unreleased section
+#   left out);
 # - a newest release other than the package's version is refused, and so is an
 #   Unreleased section below a release;
 # - the project's CHANGELOG.md converts for the project's version, and dpkg-parsechangelog
@@ -44,7 +44,7 @@ string(REPLACE "## Unreleased\n" "" misplaced "${fixture}")
 string(REPLACE "## 1.0.0" "## Unreleased\n\n- Too late.\n\n## 1.0.0" misplaced "${misplaced}")
 file(WRITE ${SCRATCH}/misplaced.md "${misplaced}")
 convert(${SCRATCH}/misplaced.md 2.0.0 ${SCRATCH}/misplaced status errors)
-if(status EQUAL 0 OR NOT errors MATCHES "Unreleased.*below a release")
+if(status EQUAL 0 OR NOT errors MATCHES "## Unreleased")
   string(APPEND problems "an Unreleased section below a release converts (exit ${status}):\n${errors}")
 endif()
 
