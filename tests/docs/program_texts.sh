@@ -2,9 +2,10 @@
 # Makes the programs print their own texts: every usage text, label and message that a
 # document may quote, each reached the way a user reaches it. Run in an empty scratch
 # folder with the programs first on PATH; FAULTY names the folder of the *_faulty
-# copies of the table tools, whose platform fails the call that BATCHKIT_FAULT names
-# (faults that a real file or heap do not give at will, and that root never sees, as
-# "Access denied"). The output is what the programs print into a pipe: their own
+# copies of the table tools, whose platform fails the call that BATCHKIT_FAULT names:
+# faults that a real file or heap do not give at will, that root never sees ("Access
+# denied"), or that a lowered limit would give the sanitizers' runtime first ("Too
+# many open files"). The output is what the programs print into a pipe: their own
 # texts in code page 866. With --timing, timer and stopwatch instead (six seconds).
 #   program_texts.sh [--timing]
 if [ "$1" = --timing ]; then
@@ -38,9 +39,8 @@ colcopy missing.csv out.csv
 colcopy huge.csv out.csv
 colcopy folder out.csv
 colcopy parts.csv /dev/full
-(ulimit -n 3 && colcopy parts.csv out.csv)
 (ulimit -f 1 && colcopy long.csv out.csv)
-for fault in 'open 1 13' 'open 1 12' 'read 1 5' 'write 1 5' 'heap 1 0' 'heap 2 0'; do
+for fault in 'open 1 13' 'open 1 12' 'open 1 24' 'read 1 5' 'write 1 5' 'heap 1 0' 'heap 2 0'; do
   BATCHKIT_FAULT=$fault "$FAULTY/colcopy_faulty" parts.csv out.csv
 done
 
