@@ -41,3 +41,11 @@ foreach(document ${documents})
   endif()
   set_tests_properties(doc_${name} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
+
+# The runner itself, on documents of its own: what agrees passes, and every kind of
+# disagreement fails.
+if(BATCHKIT_PYTHON3 AND NOT WIN32)
+  add_test(NAME doc_runner COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/runner_check.py
+    --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR} --groff ${BATCHKIT_GROFF}
+    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR})
+endif()

@@ -20,6 +20,8 @@ function(convert markdown version output status_var errors_var)
     -P ${SOURCE}/packaging/debian_changelog.cmake
     RESULT_VARIABLE status ERROR_VARIABLE errors)
   set(${status_var} ${status} PARENT_SCOPE)
+  # CMake breaks a long message into indented lines, where the paths are long.
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
   set(${errors_var} "${errors}" PARENT_SCOPE)
 endfunction()
 
