@@ -27,7 +27,7 @@ static void run_hook()
 void msg_vout(OwnText format, const MsgArg* args, size_t count)
 {
     run_hook();
-    msg_format(plat_out_write, format, args, count);
+    msg_format(plat_stdout_write, format, args, count);
 }
 
 void msg_vinfo(OwnText format, const MsgArg* args, size_t count)

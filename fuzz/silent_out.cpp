@@ -4,7 +4,7 @@
 
 #include "platform/out.h"
 
-void plat_out_write(const char*, size_t, OutKind) {}
+void plat_stdout_write(const char*, size_t, StdoutKind) {}
 
 void plat_exit(int)
 {

@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
-enum OutKind : uint8_t {
-    OUT_OWN,  // a text of the programs' own, in code page 866
-    OUT_USER,  // the user's bytes: arguments, file names, table fields, expressions
+enum StdoutKind : uint8_t {
+    TEXT_OWN,  // a text of the programs' own, in code page 866
+    TEXT_USER,  // the user's bytes: arguments, file names, table fields, expressions
 };
 
-void plat_out_write(const char* bytes, size_t count, OutKind kind);
+void plat_stdout_write(const char* bytes, size_t count, StdoutKind kind);
 [[noreturn]] void plat_exit(int code);

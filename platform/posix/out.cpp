@@ -43,7 +43,7 @@ static void buffer_in_blocks()
 
 // The locale is asked only for a terminal, so that a program writing to a pipe or a
 // file starts no slower for it.
-bool plat_out_prepare()
+bool plat_stdout_prepare()
 {
     if (!isatty(STDOUT_FILENO)) {
         buffer_in_blocks();
@@ -53,7 +53,7 @@ bool plat_out_prepare()
     return locale_reads_utf8();
 }
 
-void plat_out_put(const char* bytes, size_t count)
+void plat_stdout_put(const char* bytes, size_t count)
 {
     fwrite(bytes, 1, count, stdout);
 }

@@ -11,7 +11,7 @@
 // where a Windows user who redirects the output expects CR LF line ends too. A console
 // whose output code page is UTF-8 (chcp 65001) shows our texts in UTF-8; any other
 // console, and every pipe or file, gets their code page 866 bytes.
-bool plat_out_prepare()
+bool plat_stdout_prepare()
 {
     _setmode(_fileno(stdout), _O_BINARY);
     DWORD mode;
@@ -23,7 +23,7 @@ bool plat_out_prepare()
 
 // The bytes between line ends pass as they come, so that no UTF-8 character is split
 // between two writes to the console.
-void plat_out_put(const char* bytes, size_t count)
+void plat_stdout_put(const char* bytes, size_t count)
 {
     const char* end = bytes + count;
     while (bytes < end) {

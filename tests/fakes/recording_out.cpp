@@ -10,10 +10,10 @@ std::string recorded_out;
 std::string recorded_kinds;
 int fatal_calls;
 
-void plat_out_write(const char* bytes, size_t count, OutKind kind)
+void plat_stdout_write(const char* bytes, size_t count, StdoutKind kind)
 {
     recorded_out.append(bytes, count);
-    recorded_kinds.append(count, kind == OUT_OWN ? 'o' : 'u');
+    recorded_kinds.append(count, kind == TEXT_OWN ? 'o' : 'u');
 }
 
 void plat_exit(int code)
