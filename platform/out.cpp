@@ -24,5 +24,6 @@ void plat_stdout_write(const char* bytes, size_t count, StdoutKind kind)
 
 void plat_exit(int code)
 {
-    std::exit(code);  // flushes standard output
+    plat_stdout_flush();
+    std::exit(code);
 }
