@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/locale_name.h"
 #include "platform/out.h"
 #include "platform/out_system.h"
+#include "platform/posix/locale_name.h"
 
 const int16_t PLAT_STDOUT_HANDLE = STDOUT_FILENO;
 

@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <windows.h>
 
 #include "platform/out.h"
 #include "platform/out_system.h"
+#include "platform/windows/names.h"
 
 // No handle of the file table (platform/windows/file.cpp) comes near this number.
 const int16_t PLAT_STDOUT_HANDLE = INT16_MAX;
@@ -124,7 +124,8 @@ void plat_stderr_write(const char* bytes, size_t count)
 
 // The file that standard output is open on, as the same volume and file index. A
 // console or a pipe has none: on the console nothing waits, so a table written to CON
-// or CONOUT$ lands in the order made anyway. Names arrive in the OEM code page.
+// or CONOUT$ lands in the order made anyway. The name is looked up as the file
+// handles open it: by the name as typed (platform/windows/names.h).
 bool plat_stdout_named(const char* name)
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -132,13 +133,12 @@ bool plat_stdout_named(const char* name)
     if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(out, &out_info))
         return false;
-    int size = MultiByteToWideChar(CP_OEMCP, 0, name, -1, nullptr, 0);
-    if (size <= 0)
+    wchar_t* system_name = plat_system_name(name);
+    if (system_name == nullptr)
         return false;
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide.data(), size);
-    HANDLE named = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE named = CreateFileW(system_name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
+    std::free(system_name);
     if (named == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION named_info;
