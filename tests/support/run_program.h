@@ -8,6 +8,10 @@
 
 struct RunOptions {
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
+    // Windows: the arguments and argv0 are UTF-8, and each character reaches the program
+    // as itself, as a name typed in a Windows console or dialog does; otherwise they are
+    // taken in the OEM code page, as from a .bat file. Elsewhere they are bytes anyway.
+    bool utf8_args = false;
     std::string directory = {};  // working directory of the child; empty: the test's own
     long open_file_limit = 0;  // above 0: RLIMIT_NOFILE of the child
     // Above 0: RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which

@@ -1,12 +1,11 @@
 // The Windows forms; run_program.cpp holds the POSIX ones. A program is started with
-// CreateProcessW, its standard output a pipe that is read to the end. Command lines and
-// file names are taken in the OEM code page, as cmd.exe reads a .bat file and as the
-// programs take their names.
+// CreateProcessW, its standard output a pipe that is read to the end. Command lines
+// (unless RunOptions::utf8_args) and file names are taken in the OEM code page, as
+// cmd.exe reads a .bat file and as the programs show names.
 #include "tests/support/run_program.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <io.h>
 #include <windows.h>
 
@@ -59,6 +58,14 @@ static std::wstring wide(const std::string& text)
     return result;
 }
 
+static std::wstring wide_of_utf8(const std::string& text)
+{
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return result;
+}
+
 static std::string oem(const wchar_t* text)
 {
     int size = WideCharToMultiByte(CP_OEMCP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -101,7 +108,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".exe") != 0)
         path += ".exe";
-    std::wstring line = wide(command_line(options.argv0.empty() ? path : options.argv0, args));
+    std::string typed = command_line(options.argv0.empty() ? path : options.argv0, args);
+    std::wstring line = options.utf8_args ? wide_of_utf8(typed) : wide(typed);
 
     bool capture = options.output_fd < 0 && !options.output_closed;
     HANDLE read_end = nullptr;
@@ -174,11 +182,39 @@ static std::string make_temp_dir()
 
 ScratchDir::ScratchDir() : path(make_temp_dir()) {}
 
+static void remove_tree(const std::wstring& dir);
+
+// A link to a directory is removed, not followed.
+static void remove_entry(const std::wstring& path, DWORD attributes)
+{
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        DeleteFileW(path.c_str());
+    else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        RemoveDirectoryW(path.c_str());
+    else
+        remove_tree(path);
+}
+
+// Removed by the long forms (\\?\) of its names, so that a path of any length goes too.
+static void remove_tree(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                remove_entry(dir + L"\\" + name, entry.dwFileAttributes);
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
 ScratchDir::~ScratchDir()
 {
-    std::error_code ignored;
     if (!path.empty())
-        std::filesystem::remove_all(path, ignored);
+        remove_tree(L"\\\\?\\" + wide(path));
 }
 
 void set_environment(const char* name, const char* value)
