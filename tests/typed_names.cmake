@@ -1,10 +1,6 @@
 # Names typed outside the code page, end to end: the file of the name typed is read or
 # created, never a look-alike, paths of 300 characters included; and what is shown of
 # names and arguments.
-if(NOT TARGET batchkit_table OR NOT TARGET batchkit_calc)
-  return()
-endif()
-
 batchkit_test(typed_names_test
   SOURCES typed_names_test.cpp
   PLATFORM none

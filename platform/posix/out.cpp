@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/locale_name.h"
 #include "platform/out_system.h"
+#include "platform/posix/locale_name.h"
 
 // Whether the terminal's locale reads UTF-8. The C library knows the locales installed
 // and the character set of each; it is only asked, and the program goes on in the C

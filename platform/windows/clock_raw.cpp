@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-static const int64_t NS_PER_SECOND = 1'000'000'000;
 static const int64_t TICKS_PER_SECOND = 10'000'000;  // the system time counts 100 ns ticks
 static const int64_t TICKS_1601_TO_1970 = 116'444'736'000'000'000;
 // The longest single sleep; a longer wait sleeps again.

@@ -1,6 +1,7 @@
 # Checks packaging/debian_changelog.cmake:
 #   cmake -DSOURCE=dir -DVERSION=x.y.z -DSCRATCH=dir [-DPARSER=dpkg-parsechangelog] -P ...
-# - the fixture changelog.md gives exactly changelog.Debian;
+# - the fixture changelog.md gives exactly changelog.Debian (its Unreleased section
+#   left out);
 # - a newest release other than the package's version is refused;
 # - the project's CHANGELOG.md converts for the project's version, and dpkg-parsechangelog
 #   (when found) reads it back as that version.
