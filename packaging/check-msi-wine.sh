@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # its variables are check-msi.sh's
 # Sourced by check-msi.sh for its wine check, with $scratch/stage, the installers
 # $scratch/$version.msi and $scratch/$next.msi, and its helpers row and fail. Every
 # step runs in a new wine process, as a user's next command would.

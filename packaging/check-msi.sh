@@ -53,8 +53,9 @@ fail() {
 make_msi() {
   cmake -DSTAGE="$scratch/stage" -DVERSION="$1" -DOUTPUT="$scratch/$1.msi" -P "$here/windows_msi.cmake"
 }
+# stage: an install of the build, as $scratch/stage.
 stage() {
-  cmake --install "$build" --prefix "${1:-$scratch/stage}" --strip >/dev/null
+  cmake --install "$build" --prefix "$scratch/stage" --strip >/dev/null
 }
 
 # row MSI TABLE KEY: the row of TABLE whose first column is KEY, its columns by tabs.
@@ -127,6 +128,7 @@ wine)
   stage
   make_msi "$version"
   make_msi "$next"
+  # shellcheck source=packaging/check-msi-wine.sh
   source "$here/check-msi-wine.sh"
   ;;
 package)
