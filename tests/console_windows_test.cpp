@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "console/cp866.h"
+#include "tests/support/lateness.h"
 #include "tests/support/run_program.h"
 
 // A text of ours as the source writes it, in UTF-8, and as its code page 866 bytes.
@@ -290,11 +291,16 @@ TEST_F(OnConsole, PipesAndFilesGetCodePage866WhateverTheCodePage)
 }
 
 // A program that buffered its output would show everything only as it ends; the
-// awaited line shows three seconds into the run, about three before the end.
+// awaited line shows three seconds into the run, about three before the end. Wine may
+// take long to start a program and to end it; the program's own run is from its first
+// drawing to its last, the line end that moves the cursor off row 0.
 struct LiveRun {
     std::string screen;
     double seconds = 0;  // from start to exit
     double first_seen = -1;  // when row 0 first read the awaited text; -1: never
+    double first_drawn = -1;  // when row 0 first showed anything
+    double last_drawn = -1;  // when the cursor first stood below row 0, or the exit if sooner seen
+    double lateness = 0;  // the machine's, measured meanwhile (tests/support/lateness.h)
 };
 
 class LiveOnConsole : public OnConsole {
@@ -306,10 +312,17 @@ class LiveOnConsole : public OnConsole {
         new_screen();
         std::atomic<bool> running{true};
         auto start = std::chrono::steady_clock::now();
+        LatenessProbe probe;
         std::thread watcher([&] {
-            while (running && live.first_seen < 0) {
-                if (screen_row(screen, 0) == awaited)
+            while (running && live.last_drawn < 0) {
+                std::string row = screen_row(screen, 0);
+                if (live.first_drawn < 0 && !row.empty())
+                    live.first_drawn = seconds_since(start);
+                if (live.first_seen < 0 && row == awaited)
                     live.first_seen = seconds_since(start);
+                CONSOLE_SCREEN_BUFFER_INFO info;
+                if (GetConsoleScreenBufferInfo(screen, &info) && info.dwCursorPosition.Y > 0)
+                    live.last_drawn = seconds_since(start);
                 Sleep(20);
             }
         });
@@ -317,6 +330,9 @@ class LiveOnConsole : public OnConsole {
         live.seconds = seconds_since(start);
         running = false;
         watcher.join();
+        live.lateness = probe.stop();
+        if (live.last_drawn < 0)  // the program ended before the next look
+            live.last_drawn = live.seconds;
         live.screen = screen_text(screen);
         close_screen();
         return live;
@@ -329,7 +345,9 @@ TEST_F(LiveOnConsole, TimerFillsItsBar)
     EXPECT_EQ(run.screen, "Timer        ooooo\n");
     EXPECT_EQ(last.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 7.0);
+    ASSERT_GE(run.first_drawn, 0) << "the bar never showed";
+    EXPECT_LE(run.last_drawn - run.first_drawn, 6.0 + allowance_for(run.lateness) + 0.04)
+        << "lateness " << run.lateness << " s; the screen is read every 20 ms";
     ASSERT_GE(run.first_seen, 0) << "the bar with three cells done never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
 }
@@ -343,7 +361,9 @@ TEST_F(LiveOnConsole, StopwatchCountsInPlace)
     EXPECT_EQ(run.screen, label + "\n");
     EXPECT_EQ(last.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 7.0);
+    ASSERT_GE(run.first_drawn, 0) << "the label never showed";
+    EXPECT_LE(run.last_drawn - run.first_drawn, 6.0 + allowance_for(run.lateness) + 0.04)
+        << "lateness " << run.lateness << " s; the screen is read every 20 ms";
     ASSERT_GE(run.first_seen, 0) << "the count of 3 never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
 }

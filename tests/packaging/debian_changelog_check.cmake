@@ -19,6 +19,9 @@ function(convert markdown version output status_var errors_var)
     -DCPACK_DEBIAN_PACKAGE_RELEASE=3 "-DCPACK_DEBIAN_PACKAGE_MAINTAINER=Jane Doe <jane@example.org>"
     -P ${SOURCE}/packaging/debian_changelog.cmake
     RESULT_VARIABLE status ERROR_VARIABLE errors)
+  # CMake wraps a long error message at spaces (a long checkout path makes it long),
+  # so the words are compared with every run of white space as one space.
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
   set(${status_var} ${status} PARENT_SCOPE)
   # CMake breaks a long message into indented lines, where the paths are long.
   string(REGEX REPLACE "[ \n]+" " " errors "${errors}")

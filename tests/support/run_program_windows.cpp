@@ -4,6 +4,7 @@
 // cmd.exe reads a .bat file and as the programs show names.
 #include "tests/support/run_program.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <io.h>
@@ -102,6 +103,28 @@ static std::string as_text(const std::string& bytes)
     return text;
 }
 
+// Reads a pipe's read end to its end and closes it.
+static std::string read_to_end(HANDLE read_end)
+{
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(read_end);
+    return bytes;
+}
+
+// A pipe whose write end the child inherits; false when none could be made.
+static bool child_pipe(HANDLE* read_end, HANDLE* write_end)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(read_end, write_end, &inherit, 0))
+        return false;
+    SetHandleInformation(*read_end, HANDLE_FLAG_INHERIT, 0);
+    return true;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
@@ -114,45 +137,44 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     bool capture = options.output_fd < 0 && !options.output_closed;
     HANDLE read_end = nullptr;
     HANDLE output = nullptr;  // none: the child starts without standard output
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    if (capture && !CreatePipe(&read_end, &output, &inherit, 0))
+    HANDLE errors_read = nullptr;
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    if ((capture && !child_pipe(&read_end, &output)) ||
+        (options.capture_errors && !child_pipe(&errors_read, &errors)))
         return RunResult{-1, "", ""};
-    if (capture)
-        SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     if (options.output_fd >= 0)
         output = inheritable(options.output_fd);
-    HANDLE input = options.input_fd >= 0 ? inheritable(options.input_fd) : null_input();
+    HANDLE input = nullptr;  // none: the child starts without standard input
+    if (!options.input_closed)
+        input = options.input_fd >= 0 ? inheritable(options.input_fd) : null_input();
 
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = input;
     start.hStdOutput = output;
-    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    start.hStdError = errors;
     PROCESS_INFORMATION process{};
     std::wstring directory = wide(options.directory);
+    auto called = std::chrono::steady_clock::now();
     BOOL started = CreateProcessW(wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   directory.empty() ? nullptr : directory.c_str(), &start, &process);
-    // The child holds its own copies now: the pipe ends when it ends.
-    CloseHandle(input);
-    if (output != nullptr)
-        CloseHandle(output);
-    std::string raw;
-    if (capture) {
-        char buffer[4096];
-        DWORD got = 0;
-        while (started && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            raw.append(buffer, got);
-        CloseHandle(read_end);
-    }
+    DWORD start_error = started ? 0 : GetLastError();
+    // The child holds its own copies now: the pipes end when it ends.
+    for (HANDLE handle : {input, output, options.capture_errors ? errors : nullptr})
+        if (handle != nullptr)
+            CloseHandle(handle);
+    std::string raw = capture ? read_to_end(read_end) : "";
+    std::string err = options.capture_errors ? read_to_end(errors_read) : "";
     if (!started)
-        return RunResult{127, "", ""};
+        return RunResult{127, "", "", "the program did not start: error " + std::to_string(start_error)};
     WaitForSingleObject(process.hProcess, INFINITE);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count();
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return RunResult{static_cast<int>(code), as_text(raw), raw};
+    return RunResult{static_cast<int>(code), as_text(raw), raw, as_text(err), 0, seconds};
 }
 
 std::string cp866_names_missing()
