@@ -28,6 +28,11 @@ for program in ZEPT arglist cellpick colcopy colmerge colmerge2 progname argcoun
 done
 arglist a b
 
+# An answer that cannot be written, on standard error.
+for program in cellpick ZEPT progname argcount arglist; do
+  "$program" parts.csv > /dev/full
+done
+
 # The table tools' messages, on a real failure where there is one.
 cellpick + parts.csv
 cellpick short.csv
@@ -36,6 +41,7 @@ colcopy + parts.csv out.csv
 colmerge + parts.csv parts.csv out.csv
 colmerge2 + parts.csv parts.csv out.csv
 colcopy missing.csv out.csv
+cellpick /dev/stdin <&-
 colcopy huge.csv out.csv
 colcopy folder out.csv
 colcopy parts.csv /dev/full
