@@ -43,7 +43,7 @@ check_unregistered() {
   return 0
 }
 # use_by_name: a new cmd runs the programs by bare name from a batch file, which
-# tests their exit codes with errorlevel, and README's batch example.
+# tests their exit codes with errorlevel, and README-Windows.txt's ABOVE10.BAT.
 use_by_name() {
   (cd "$scratch/work" && in_wine cmd /c use.cmd) || fail "use.cmd ended with $? after $1"
   tr -d '\r' <"$scratch/out" >"$scratch/out.txt"
@@ -54,10 +54,14 @@ use_by_name() {
   rm -f "$scratch/work/copy.csv"
 }
 
-# README's batch example: the indented block that begins with "@echo off".
-awk '/^    @echo off/ { block = 1 } block && !/^    / { exit } block { sub(/^    /, ""); printf "%s\r\n", $0 }' \
-  "$here/../README.md" >"$scratch/work/example.cmd"
-[[ -s $scratch/work/example.cmd ]] || fail "README.md has no batch example that begins with @echo off"
+# The batch file ABOVE10.BAT of README-Windows.txt: the indented block whose first
+# lines are "@echo off" and "rem ABOVE10.BAT: ...".
+tr -d '\r' <"$here/../README-Windows.txt" | awk '
+  previous == "    @echo off" && /^    rem ABOVE10\.BAT:/ { block = 1; printf "@echo off\r\n" }
+  block && !/^    / { exit }
+  block { sub(/^    /, ""); printf "%s\r\n", $0 }
+  { previous = $0 }' >"$scratch/work/above10.bat"
+[[ -s $scratch/work/above10.bat ]] || fail "README-Windows.txt has no batch file ABOVE10.BAT"
 printf 'id,part,qty\r\n1,bolt,40\r\n2,nut,75\r\n' >"$scratch/work/parts.csv"
 printf '%s\r\n' '@echo off' \
   'colcopy parts.csv copy.csv' \
@@ -65,7 +69,7 @@ printf '%s\r\n' '@echo off' \
   'colcopy missing.csv none.csv >nul' \
   'if not errorlevel 2 exit /b 12' \
   'if exist none.csv exit /b 13' \
-  'call example.cmd' 'exit /b 0' >"$scratch/work/use.cmd"
+  'call above10.bat 12' 'exit /b 0' >"$scratch/work/use.cmd"
 # After removal the name must find nothing: cmd's code for an unknown command.
 printf '%s\r\n' '@echo off' 'colcopy >nul 2>nul' 'if errorlevel 9009 exit /b 0' 'exit /b 1' \
   >"$scratch/work/gone.cmd"

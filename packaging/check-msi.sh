@@ -9,8 +9,9 @@
 #       made at different times give the same installer, byte for byte
 #   packaging/check-msi.sh wine BUILD_DIR     under wine, in a prefix of its own: a
 #       silent installation, the programs by bare name from a new cmd (a table copied,
-#       exit codes through errorlevel, README's batch example), the next version over
-#       it, and a removal that leaves no program, folder or PATH entry behind
+#       exit codes through errorlevel, README-Windows.txt's ABOVE10.BAT), the next
+#       version over it, and a removal that leaves no program, folder or PATH entry
+#       behind
 #   packaging/check-msi.sh package BUILD_DIR  the .msi and .zip that the package target
 #       made: the installer's tables, and the same files in both
 # Ends with 77, for skipped, when a tool it needs is missing, and says which.
