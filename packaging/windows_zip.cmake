@@ -1,7 +1,10 @@
 # The Windows release archive: `cmake --build build-windows --target package` makes
 # batchkit-VERSION-windows-x86_64.zip from the install rules, with the programs in
-# bin\, the manual pages as text in doc\ and the licence at the top.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+# bin\, the manual pages as HTML in doc\, and README-Windows.txt and the licence at
+# the top (windows_docs.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/windows_docs.cmake)
+install(FILES ${BATCHKIT_WINDOWS_DOCS} DESTINATION .)
+install(FILES ${BATCHKIT_WINDOWS_PAGES} DESTINATION doc)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME batchkit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -13,4 +16,5 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/package_tree.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/zip_members.cmake)
 set(CPACK_BATCHKIT_SOURCE_DATE_EPOCH "${BATCHKIT_SOURCE_DATE_EPOCH}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/package_time.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
 include(CPack)

@@ -1,44 +1,15 @@
 // The parser's block path for processors with AVX2: 32 bytes a step, bit counts with
 // POPCNT and quote parities with a carry-less multiplication. Compiled for those
 // processors function by function, so that the rest of the build runs on every
-// x86-64; table_parse takes this path only when cpu_runs_avx2 says so.
-#include "table/parse_blocks.h"
-
-#if defined(PARSE_HAS_AVX2)
-#include <cpuid.h>
+// x86-64; table_parse takes this path only when the processor probe (cpu_x86.h) says
+// that it runs.
 #include <cstddef>
 #include <immintrin.h>
 
 #include "table/loader.h"
+#include "table/parse/parse_blocks.h"
 
 #define AVX2_CODE [[gnu::target("avx2,bmi,bmi2,popcnt,pclmul")]]
-
-static int8_t avx2_runs = -1;  // not asked yet
-
-// Three CPUID instructions, each a trap under a hypervisor: the highest leaf, then the
-// leaves 1 and 7 that tell the features.
-bool cpu_runs_avx2()
-{
-    if (avx2_runs >= 0)
-        return avx2_runs == 1;
-    const unsigned pclmul = 1U << 1, popcnt = 1U << 23, osxsave = 1U << 27, avx = 1U << 28;
-    const unsigned bmi1 = 1U << 3, avx2 = 1U << 5, bmi2 = 1U << 8;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    bool runs = __get_cpuid_max(0, nullptr) >= 7;
-    if (runs) {
-        __cpuid(1, a, b, c, d);
-        runs = (c & (pclmul | popcnt | osxsave | avx)) == (pclmul | popcnt | osxsave | avx);
-    }
-    if (runs) {
-        // The system must save the AVX registers: XCR0 bits 1 and 2.
-        unsigned low = 0, high = 0;
-        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        __cpuid_count(7, 0, a, b, c, d);
-        runs = (low & 6) == 6 && (b & (bmi1 | avx2 | bmi2)) == (bmi1 | avx2 | bmi2);
-    }
-    avx2_runs = runs ? 1 : 0;
-    return runs;
-}
 
 AVX2_CODE static uint64_t bits_of(__m256i hits, ptrdiff_t half)
 {
@@ -121,4 +92,3 @@ AVX2_CODE char* blocks_avx2(char* p, const char* limit, ParseState& s)
 {
     return parse_blocks<true, classify, apply>(p, limit, s);
 }
-#endif
