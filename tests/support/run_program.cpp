@@ -44,26 +44,31 @@ static std::string elf_kind(const char* path)
     return std::string(head, 7) + std::string(head + 18, 2);  // magic, class, byte order; e_machine
 }
 
-// The kind of the test program itself, read at its start: qemu-user finds its
+// The kind of the test program itself, read once at its start: qemu-user finds its
 // /proc/self/exe by the path the test was started with, which a child's chdir may
 // make point elsewhere.
 static const std::string OWN_KIND = elf_kind("/proc/self/exe");
 
-void exec_program(const std::string& path, const std::vector<char*>& argv)
+std::string starter_for(const std::string& path)
 {
     std::string qemu = qemu_program();
-    // A program of the host, such as /bin/bash, is started by the host itself.
     std::string kind = elf_kind(path.c_str());
-    if (qemu.empty() || kind.empty() || kind != OWN_KIND) {
+    return !qemu.empty() && !kind.empty() && kind == OWN_KIND ? qemu : std::string();
+}
+
+void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv)
+{
+    if (starter.empty()) {
         execv(path.c_str(), argv.data());
         return;
     }
     // qemu's -0 gives the program its entry 0; the sysroot comes from QEMU_LD_PREFIX.
+    std::string program = starter;
     std::string flag = "-0";
     std::string target = path;
-    std::vector<char*> qemu_argv{qemu.data(), flag.data(), argv[0], target.data()};
+    std::vector<char*> qemu_argv{program.data(), flag.data(), argv[0], target.data()};
     qemu_argv.insert(qemu_argv.end(), argv.begin() + 1, argv.end());
-    execv(qemu.c_str(), qemu_argv.data());
+    execv(program.c_str(), qemu_argv.data());
 }
 
 static void set_limit(int resource, long value)
@@ -80,8 +85,8 @@ struct ChildFds {
     int started;
 };
 
-static void exec_child(const std::string& path, const std::vector<std::string>& args,
-                       const RunOptions& options, const ChildFds& fds)
+static void exec_child(const std::string& starter, const std::string& path,
+                       const std::vector<std::string>& args, const RunOptions& options, const ChildFds& fds)
 {
     if (fds.out >= 0)
         dup2(fds.out, STDOUT_FILENO);
@@ -120,7 +125,7 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    exec_program(path, argv);
+    exec_program(starter, path, argv);
     _exit(127);
 }
 
@@ -170,11 +175,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if ((capture && pipe(out_pipe) != 0) || (options.capture_errors && pipe(err_pipe) != 0) ||
         pipe2(start_pipe, O_CLOEXEC) != 0)
         return RunResult{-1, "", ""};
+    std::string starter = starter_for(path);
     fflush(nullptr);
     SteadyClock::time_point called = SteadyClock::now();
     pid_t child = fork();
     if (child == 0)
-        exec_child(path, args, options,
+        exec_child(starter, path, args, options,
                    {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
     for (int fd : {out_pipe[1], err_pipe[1], start_pipe[1]})
         if (fd >= 0)

@@ -54,11 +54,16 @@ std::string program_path(const std::string& program);
 // skips when it is set.
 std::string qemu_program();
 
+// What starts the program at path: under qemu-user, qemu for a program of the target,
+// which the host cannot start itself; empty where the host starts it (a native test, a
+// program of the host such as /bin/bash). Asked before a fork, as the child may have no
+// descriptor left to read the file with. POSIX only.
+std::string starter_for(const std::string& path);
+
 // Replaces the calling process with the program at path, started with argv (entry 0
-// first, ended by a null pointer). Under qemu-user it is started through qemu, since
-// the host cannot start a program of another processor itself. Returns only if the
-// program could not be started. POSIX only.
-void exec_program(const std::string& path, const std::vector<char*>& argv);
+// first, ended by a null pointer), through starter when that is not empty. Returns
+// only if the program could not be started. POSIX only.
+void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv);
 
 // The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
 // counts from 3, as for a program that a shell starts. On Windows (CreateProcessW, the
