@@ -4,8 +4,8 @@
 // and leave an output file that holds no more than the whole pieces written before.
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/run_program.h"
 #ifndef _WIN32  // the cases that only POSIX has
 #include "tests/support/elf.h"
 #endif
@@ -93,6 +95,30 @@ static RunResult run_with_few_files(const std::string& program, const std::vecto
     return run;
 }
 #endif
+
+// The cases below ask whether a program is static, which the ELF reader answers for
+// the build's own kind of program on every architecture: 32- or 64-bit, either byte
+// order, with or without a dynamic loader as the build links them.
+TEST(ElfFacts, EveryProgramIsOfTheTestsOwnKind)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows programs are PE files";
+#else
+    ElfFacts own = elf_facts(read_file("/proc/self/exe"));
+    ASSERT_TRUE(own.valid);
+    EXPECT_EQ(own.wide, sizeof(void*) == 8);
+    EXPECT_EQ(own.big_endian, std::endian::native == std::endian::big);
+    for (const char* program : {"cellpick", "colcopy", "colmerge", "colmerge2", "ZEPT"}) {
+        ElfFacts facts = elf_facts(read_file(program_path(program)));
+        EXPECT_TRUE(facts.valid) << program;
+        EXPECT_EQ(facts.wide, own.wide) << program;
+        EXPECT_EQ(facts.big_endian, own.big_endian) << program;
+        EXPECT_EQ(facts.machine, own.machine) << program;
+        EXPECT_EQ(facts.interpreter, !BATCHKIT_PROGRAMS_STATIC) << program;
+    }
+    EXPECT_FALSE(elf_facts("#!/bin/sh\n").valid);
+#endif
+}
 
 // -- too many open files
 
