@@ -73,6 +73,14 @@ void plat_heap_free(void* block)
     std::free(block);
 }
 
+void* plat_heap_again(void* block, size_t held, size_t size)
+{
+    if (block != nullptr && size <= held)
+        return block;
+    plat_heap_free(block);
+    return plat_heap_alloc(size);
+}
+
 PlatHandler plat_new_handler()
 {
     return std::get_new_handler();

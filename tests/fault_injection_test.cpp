@@ -415,9 +415,16 @@ TEST(SubstitutedFaults, EachGivesItsMessageAndLeavesNoPartialOutput)
         {"the table block of file 2", "colmerge", "heap 2", {2, "Can't open f2" + no_memory, NO_FILE}},
         {"the writer's buffer", "colmerge", "heap 3", {2, "Out of memory\n", NO_FILE}},
         {"the writer's buffer", "colmerge2", "heap 2", {2, "Out of memory\n", NO_FILE}},
-        {"file 2 in the first row", "colmerge2", "heap 3", {2, "Can't open f2" + no_memory, ""}},
-        {"file 2 in the second row", "colmerge2", "heap 4", {2, "Can't open f2" + no_memory, ""}},
-        {"a request beyond those made", "colmerge2", "heap 5", {0, "", "b,x\r\nd,y\r\n"}},
+        {"the copies of file 2's bytes, at its first load",
+         "colmerge2",
+         "heap 3",
+         {2, "Can't open f2" + no_memory, ""}},
+        {"file 2 in the first row", "colmerge2", "heap 4", {2, "Can't open f2" + no_memory, ""}},
+        {"file 2 in the second row, read as in the first",
+         "colmerge2",
+         "heap 5",
+         {2, "Can't open f2" + no_memory, ""}},
+        {"a request beyond those made", "colmerge2", "heap 6", {0, "", "b,x\r\nd,y\r\n"}},
         {"reading the input", "cellpick", "read 1 31", {2, "Error31\n", NO_FILE}},
         {"reading the input", "colcopy", "read 1 31", {2, "Error31\n", NO_FILE}},
         {"reading file 2", "colmerge", "read 2 31", {2, "Error31\n", NO_FILE}},
@@ -539,14 +546,15 @@ TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
         const std::string& row = rows[static_cast<size_t>(k) - 1];
         std::string given = joined({rows.begin(), rows.begin() + (k - 1)}) + row.substr(0, row.find(','));
         std::string kept = given.substr(0, given.size() / 2048 * 2048);
-        // Heap request 1 is file 1, 2 the writer's buffer, 2 + k file 2 in row k; so
-        // are opens (2 the output). Read, length and close 1 are file 1, 1 + k file 2
-        // in row k. From row 2 on, file 2 has the bytes of the row before.
+        // Heap request 1 is file 1, 2 the writer's buffer, 3 the copies of file 2's
+        // bytes at its first load, 3 + k file 2 in row k. Open 1 is file 1, 2 the
+        // output, 2 + k file 2 in row k. Read, length and close 1 are file 1, 1 + k
+        // file 2 in row k. From row 2 on, file 2 has the bytes of the row before.
         struct Fault {
             std::string fault;
             std::string out;
         };
-        for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
+        for (const Fault& f : {Fault{"heap " + std::to_string(3 + k), "Can't open f2: Out of memory\n"},
                                Fault{"open " + std::to_string(2 + k) + " 31", "Can't open f2: Error31\n"},
                                Fault{"length " + std::to_string(1 + k) + " 31", "Error31\n"},
                                Fault{"read " + std::to_string(1 + k) + " 31", "Error31\n"},

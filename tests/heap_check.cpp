@@ -5,7 +5,9 @@
 //   new-handler  none is installed at the start; the one installed is the one that
 //                mem_alloc's shortage step calls, again for every new try
 //   blocks       every block holds the bytes asked for, however blocks are freed and
-//                asked for again, and no two blocks in use share a byte
+//                asked for again, and no two blocks in use share a byte; a block given
+//                back and asked for again with as many bytes or fewer is the same
+//                block, unchanged
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +86,21 @@ static void check_blocks()
         check_intact(block);
         plat_heap_free(block.bytes);
     }
+    Block again = filled(65527, 'r');
+    const size_t again_sizes[] = {65527, 100, 65527};
+    for (size_t size : again_sizes) {
+        if (plat_heap_again(again.bytes, again.size, size) != again.bytes)
+            fail("a block asked for again is another one");
+        check_intact(again);
+    }
+    Block larger = {static_cast<char*>(plat_heap_again(again.bytes, again.size, 70000)), 70000, 's'};
+    if (larger.bytes == nullptr)
+        fail("the heap refused a larger block in place of one given back");
+    std::memset(larger.bytes, larger.fill, larger.size);
+    check_intact(first);
+    check_intact(kept);
+    check_intact(larger);
+    plat_heap_free(larger.bytes);
     Block more[3] = {filled(65527, 'x'), filled(40000, 'y'), filled(65527, 'z')};
     for (const Block& block : more)
         check_intact(block);
