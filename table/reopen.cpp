@@ -127,8 +127,12 @@ static Table* block_again(uint32_t size)
 {
     if (!take_copies())
         return nullptr;
+    // Whether the heap gives the kept block back is told by the sizes, not by the
+    // address: a block freed and taken anew may stand where the kept one stood, without
+    // its bytes.
+    bool in_place = kept_table != nullptr && size <= kept_held;
     Table* block = static_cast<Table*>(plat_heap_again(kept_table, kept_held, size));
-    if (block != kept_table) {  // the kept one went back to the heap
+    if (block == nullptr || !in_place) {  // the kept one went back to the heap
         kept_table = nullptr;
         kept_held = block != nullptr ? size : 0;
     }

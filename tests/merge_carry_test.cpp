@@ -254,6 +254,30 @@ TEST_F(Carry, TheCopiesComeFromTheHeapAtTheFirstLoad)
     EXPECT_EQ(recorded_out, "");
 }
 
+// A file that grows needs a larger block; the heap may put it where the kept one
+// stood, with other bytes in it. The parse made there then serves the rows after,
+// while the bytes stay the same.
+TEST_F(Carry, AFileThatGrowsIsParsedAgainWhereverItsNewBlockStands)
+{
+    Scratch files;
+    const std::string name = files / "t.csv";
+    std::string bytes = "a\r\n";
+    for (int row = 1; row <= 6; row++) {
+        SCOPED_TRACE(row);
+        write_file(name, bytes);
+        for (int16_t again : {0, 1}) {
+            ASSERT_EQ(table_reopen(name.c_str(), nullptr), again);
+            for (int k = 0; k < row; k++)
+                ASSERT_EQ(table_next_row(), 1);
+            EXPECT_EQ(std::string(table_next_field()), std::string(1, static_cast<char>('a' + row - 1)));
+            EXPECT_EQ(table_next_row(), 0);
+            table_close();
+        }
+        bytes += std::string(1, static_cast<char>('a' + row)) + "\r\n";
+    }
+    EXPECT_EQ(recorded_out, "");
+}
+
 // A parse made with a tail column serves only a load with the same tail column.
 TEST_F(Carry, TheTailColumnIsPartOfWhatMustBeTheSame)
 {
