@@ -15,8 +15,9 @@
 
 static int8_t avx2_runs = -1;  // not asked yet
 
-// Three CPUID instructions, each a trap under a hypervisor: the highest leaf, then the
-// leaves 1 and 7 that tell the features.
+// Two CPUID instructions, each a trap under a hypervisor (some microseconds): the
+// leaves 1 and 7 that tell the features. Every x86-64 processor has leaf 1, and one
+// with AVX and XSAVE has leaf 13 and so leaf 7: the highest leaf need not be asked.
 bool cpu_runs_avx2()
 {
     if (avx2_runs >= 0)
@@ -24,11 +25,8 @@ bool cpu_runs_avx2()
     const unsigned pclmul = 1U << 1, popcnt = 1U << 23, osxsave = 1U << 27, avx = 1U << 28;
     const unsigned bmi1 = 1U << 3, avx2 = 1U << 5, bmi2 = 1U << 8;
     unsigned a = 0, b = 0, c = 0, d = 0;
-    bool runs = __get_cpuid_max(0, nullptr) >= 7;
-    if (runs) {
-        __cpuid(1, a, b, c, d);
-        runs = (c & (pclmul | popcnt | osxsave | avx)) == (pclmul | popcnt | osxsave | avx);
-    }
+    __cpuid(1, a, b, c, d);
+    bool runs = (c & (pclmul | popcnt | osxsave | avx)) == (pclmul | popcnt | osxsave | avx);
     if (runs) {
         // The system must save the AVX registers: XCR0 bits 1 and 2.
         unsigned low = 0, high = 0;
