@@ -3,12 +3,15 @@
  * and nothing else. It reads FILE1 (up to 64 KiB), counts its rows (the lines ended by
  * LF, and a last line without one), and then, once per row: opens FILE2, asks its
  * length, reads up to 64 KiB of it, closes it and compares the bytes with those read
- * the time before, in two 64-byte aligned buffers. Exit code 0, or 2 when a call
+ * the time before, in two 64-byte aligned buffers, with the C library's memcmp. The
+ * length is asked with the fstat system call itself: glibc's fstat asks newfstatat
+ * with an empty path, which costs the kernel more. Exit code 0, or 2 when a call
  * fails. Built by the script with: cc -O2 -static -o floor_reread floor_reread.c */
 #include <fcntl.h>
 #include <stdalign.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 enum { LARGEST = 65536 };
@@ -42,7 +45,7 @@ int main(int argc, char** argv)
     for (long i = 0; i < rows; i++) {
         int fd = open(argv[2], O_RDONLY);
         struct stat info;
-        if (fd < 0 || fstat(fd, &info) != 0)
+        if (fd < 0 || syscall(SYS_fstat, fd, &info) != 0)
             return 2;
         long got = read(fd, fresh, LARGEST);
         close(fd);

@@ -104,6 +104,14 @@ static bool same_bytes(const char* one, const char* two, size_t size)
         if (_mm_movemask_epi8(same) != 0xFFFF)
             return false;
     }
+    for (; at + 16 <= size; at += 16)
+        if (_mm_movemask_epi8(equal_16(one + at, two + at)) != 0xFFFF)
+            return false;
+    if (at < size && size >= 16) {  // the last 16 bytes, over some compared already
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one + size - 16));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(two + size - 16));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+    }
 #endif
     return std::memcmp(one + at, two + at, size - at) == 0;
 }

@@ -155,29 +155,32 @@ TEST_F(Carry, TheSameBytesSelectTheKeptParseAtThePlaceOtherBytesParseAgain)
     EXPECT_EQ(recorded_out, "");
 }
 
-// The bytes are compared in steps of 64 and then one by one: one byte that differs
-// makes a new parse wherever it stands, and the same bytes once more keep it.
+// The bytes are compared in steps of 128, 64 and 16, then as the last 16 bytes or one
+// by one: one byte that differs makes a new parse wherever it stands, and the same
+// bytes once more keep it. The sizes end the steps at every kind of place.
 TEST_F(Carry, OneByteThatDiffersAnywhereParsesAgain)
 {
     Scratch files;
     const std::string name = files / "t.csv";
-    std::string bytes;
-    while (bytes.size() < 200)
-        bytes += "abcdefg,hij\r\n";
-    bytes.resize(200);
-    write_file(name, bytes);
-    ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
-    table_close();
-    for (size_t at : {0, 15, 16, 63, 64, 100, 127, 128, 191, 192, 199}) {
-        SCOPED_TRACE(at);
-        std::string other = bytes;
-        other[at] = static_cast<char>(other[at] ^ 1);
-        for (const std::string* version : {&other, &bytes}) {
-            write_file(name, *version);
-            EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);  // other bytes: parsed
-            table_close();
-            EXPECT_EQ(table_reopen(name.c_str(), nullptr), 1);  // the same again: kept
-            table_close();
+    for (size_t size : {5, 15, 16, 17, 200, 250, 256, 300}) {
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += "abcdefg,hij\r\n";
+        bytes.resize(size);
+        write_file(name, bytes);
+        ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
+        table_close();
+        for (size_t at = 0; at < size; at++) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, the byte at " + std::to_string(at));
+            std::string other = bytes;
+            other[at] = static_cast<char>(other[at] ^ 1);
+            for (const std::string* version : {&other, &bytes}) {
+                write_file(name, *version);
+                EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);  // other bytes: parsed
+                table_close();
+                EXPECT_EQ(table_reopen(name.c_str(), nullptr), 1);  // the same again: kept
+                table_close();
+            }
         }
     }
     EXPECT_EQ(recorded_out, "");
