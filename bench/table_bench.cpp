@@ -13,7 +13,7 @@
 #include "table/copy.h"
 #include "table/cursor.h"
 #include "table/loader.h"
-#include "table/parse.h"
+#include "table/parse/parse.h"
 #include "table/writer.h"
 
 static const size_t TABLE_SIZE = TABLE_LARGEST_FILE;

@@ -2,7 +2,8 @@
 # What a run of timer and of stopwatch costs: the bytes it writes, the processor time
 # it takes (user and system, from wait4) and its run time, with standard output going
 # into a file, into a pipe and to a terminal (a pseudo-terminal whose line discipline
-# adds nothing, so that the bytes counted are the bytes written).
+# adds nothing, so that the bytes counted are the bytes written), on the terminal once
+# in the C locale and once in C.UTF-8, where the Russian label goes out in UTF-8.
 #   bench/timing.sh [BUILD_DIR] [RUNS]     defaults: build, 3
 # Prints a Markdown table, each figure as the range over RUNS runs.
 set -euo pipefail
@@ -27,11 +28,12 @@ import os, random, sys, tempfile, termios, time
 
 bin_dir, runs = sys.argv[1], int(sys.argv[2])
 
-def run(path, out_fd):
+def run(path, out_fd, locale="C"):
     """Runs path with out_fd as its standard output: (CPU seconds, run time)."""
     time.sleep(random.random())  # a start anywhere in a second, as a person's would be
     started = time.monotonic()
-    pid = os.posix_spawn(path, [path], os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, out_fd, 1)])
+    env = dict(os.environ, LC_ALL=locale)
+    pid = os.posix_spawn(path, [path], env, file_actions=[(os.POSIX_SPAWN_DUP2, out_fd, 1)])
     _, _, usage = os.wait4(pid, 0)
     return usage.ru_utime + usage.ru_stime, time.monotonic() - started
 
@@ -52,13 +54,13 @@ def into_file(path):
         cpu, wall = run(path, out.fileno())
         return os.fstat(out.fileno()).st_size, cpu, wall
 
-def through(path, read_end, write_end):
+def through(path, read_end, write_end, locale="C"):
     """Runs path writing into write_end while a thread counts what read_end gets."""
     import threading
     counted = []
     reader = threading.Thread(target=lambda: counted.append(drain(read_end)))
     reader.start()
-    cpu, wall = run(path, write_end)
+    cpu, wall = run(path, write_end, locale)
     os.close(write_end)
     reader.join()
     os.close(read_end)
@@ -68,12 +70,12 @@ def into_pipe(path):
     read_end, write_end = os.pipe()
     return through(path, read_end, write_end)
 
-def to_terminal(path):
+def to_terminal(path, locale):
     master, slave = os.openpty()
     attributes = termios.tcgetattr(slave)
     attributes[1] &= ~termios.OPOST  # no CR added before LF
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
-    return through(path, master, slave)
+    return through(path, master, slave, locale)
 
 def span(values, form):
     low, high = form.format(min(values)), form.format(max(values))
@@ -83,7 +85,9 @@ print("| program | output | bytes written | CPU seconds | run time, s |")
 print("|---|---|---|---|---|")
 for program in ("timer", "stopwatch"):
     path = os.path.join(bin_dir, program)
-    for sink, how in (("into a file", into_file), ("into a pipe", into_pipe), ("on a terminal", to_terminal)):
+    for sink, how in (("into a file", into_file), ("into a pipe", into_pipe),
+                      ("on a terminal, C locale", lambda path: to_terminal(path, "C")),
+                      ("on a terminal, C.UTF-8", lambda path: to_terminal(path, "C.UTF-8"))):
         results = [how(path) for _ in range(runs)]
         sizes, cpus, walls = zip(*results)
         print(f"| `{program}` | {sink} | {span(sizes, '{:,}')} | {span(cpus, '{:.3f}')} | {span(walls, '{:.2f}')} |",

@@ -74,11 +74,18 @@ endfunction()
 
 # batchkit_platform_objects(TARGET part...): links the real platform concerns named
 # (out, file, heap, clock, clock_raw, args) into TARGET, leaving the others to a substitute.
+# On Windows the arguments, the file handles and standard output (which looks up an
+# output's name) share the typed names (names), which come with any of them.
 function(batchkit_platform_objects target)
-  foreach(part ${ARGN})
+  set(parts ${ARGN})
+  if(WIN32 AND ("args" IN_LIST parts OR "file" IN_LIST parts OR "out" IN_LIST parts)
+     AND NOT "names" IN_LIST parts)
+    list(APPEND parts names)
+  endif()
+  foreach(part ${parts})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:batchkit_platform_${part}>)
   endforeach()
-  if(WIN32 AND "args" IN_LIST ARGN)
+  if(WIN32 AND "names" IN_LIST parts)
     target_link_libraries(${target} PRIVATE shell32)  # CommandLineToArgvW
   endif()
 endfunction()

@@ -2,13 +2,14 @@
 # own (glibc on Debian). A static musl program starts in about half the time of a
 # static glibc one: musl probes no processor features at start and maps fewer pages.
 #
-# musl comes without a C++ standard library, and the programs need almost none of it:
-# no exceptions, no iostream, no RTTI. They are compiled against the compiler's
-# libstdc++ headers over musl's C headers, and linked with musl's start files and
-# libc.a, libgcc for the compiler's helpers, and no C++ runtime at all; the one piece
-# of it they read, the new-handler registry, is platform/heap.cpp's own. The tests
-# stay with glibc, as GoogleTest is built for it: the programs are built from objects
-# of their own (cmake/batchkit.cmake).
+# musl comes without a C++ standard library, and the programs need none of its
+# compiled part: they keep to the C++ subset of HACKING.md. They are compiled against
+# the compiler's libstdc++ headers over musl's C headers, without exceptions, RTTI or
+# the guard calls of thread-safe local statics (the programs have one thread), and
+# linked with musl's start files and libc.a, libgcc for the compiler's helpers, and no
+# C++ runtime at all, so that a program stepping outside the subset does not build.
+# The tests stay with glibc, as GoogleTest is built for it: the programs are built
+# from objects of their own (cmake/batchkit.cmake).
 #
 #   -DBATCHKIT_LIBC=musl     musl, or a configure error saying what is missing
 #   -DBATCHKIT_LIBC=glibc    the compiler's own C library
@@ -69,7 +70,8 @@ endfunction()
 
 batchkit_musl_find()
 # libstdc++'s headers for glibc ask the glibc version with __GLIBC_PREREQ: none.
-set(BATCHKIT_MUSL_COMPILE -nostdinc "-D__GLIBC_PREREQ(major,minor)=0" -fno-exceptions -fno-rtti)
+set(BATCHKIT_MUSL_COMPILE -nostdinc "-D__GLIBC_PREREQ(major,minor)=0"
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 # -B makes the compiler take its start files from musl's folder first: rcrt1.o for a
 # static-PIE, crti.o and crtn.o; crtbeginS.o and crtendS.o stay the compiler's.
 set(BATCHKIT_MUSL_LINK -nodefaultlibs -B${BATCHKIT_MUSL_LIB}/)

@@ -7,6 +7,7 @@ int16_t verbosity = 0;
 MsgHook fatal_exit = msg_exit_fatal;
 uint16_t error_state = 0;
 int16_t keep_going = 0;
+int (*msg_answer_end)(int code) = nullptr;
 
 void msg_hook_clear()
 {
@@ -15,7 +16,14 @@ void msg_hook_clear()
 
 void msg_exit_fatal()
 {
-    plat_exit(2);
+    plat_exit(msg_end(2));
+}
+
+// The check itself is console/answer.cpp's, linked only into the programs that call
+// msg_answer(), with the error texts it needs.
+int msg_end(int code)
+{
+    return msg_answer_end != nullptr ? msg_answer_end(code) : code;
 }
 
 static void run_hook()
@@ -27,7 +35,7 @@ static void run_hook()
 void msg_vout(OwnText format, const MsgArg* args, size_t count)
 {
     run_hook();
-    msg_format(plat_out_write, format, args, count);
+    msg_format(plat_stdout_write, format, args, count);
 }
 
 void msg_vinfo(OwnText format, const MsgArg* args, size_t count)

@@ -28,7 +28,22 @@ inline constexpr OwnText MSG_FAILURE = "%s %s: %s\n";  // what failed, file name
 inline constexpr OwnText MSG_LABEL = "%s: %s\n";  // label and value
 
 void msg_hook_clear();
-void msg_exit_fatal();  // the default fatal_exit: exit code 2, streams flushed
+void msg_exit_fatal();  // the default fatal_exit: msg_end(2) as exit code, streams flushed
+
+// The programs whose answer is what they print (cellpick, ZEPT, progname, argcount,
+// arglist) call msg_answer() first. From then on a write of standard output that
+// failed makes the program end with exit code 2, whatever else it would end with,
+// after one line on standard error that says why: "Can't write standard output: "
+// and the reason. A reader that has gone (a pipe closed on purpose, as by `| head`)
+// gets no line, only the exit code. The other programs' messages are no answer: a
+// failure to write them changes nothing.
+void msg_answer();
+// The exit code a program ends with when it would end with code: code itself, or 2
+// after msg_answer() when a write of standard output has failed. Writes out what is
+// still waiting to go to standard output first.
+int msg_end(int code);
+// What msg_end asks once msg_answer() has set it; empty for the other programs.
+extern int (*msg_answer_end)(int code);
 
 void msg_vout(OwnText format, const MsgArg* args, size_t count);
 void msg_vinfo(OwnText format, const MsgArg* args, size_t count);

@@ -19,7 +19,7 @@ static void put_repeated(MsgSink sink, const char* run, int32_t count)
 {
     while (count > 0) {
         int32_t piece = count < 32 ? count : 32;
-        sink(run, static_cast<size_t>(piece), OUT_OWN);
+        sink(run, static_cast<size_t>(piece), TEXT_OWN);
         count -= piece;
     }
 }
@@ -107,7 +107,7 @@ static bool parse_conversion(const char* p, Conversion* conv, const MsgArg* args
     return true;
 }
 
-static void put_padded(MsgSink sink, const Conversion& conv, const char* body, size_t length, OutKind kind)
+static void put_padded(MsgSink sink, const Conversion& conv, const char* body, size_t length, StdoutKind kind)
 {
     size_t width = static_cast<size_t>(conv.width);
     int32_t pad = width > length ? static_cast<int32_t>(width - length) : 0;
@@ -118,11 +118,11 @@ static void put_padded(MsgSink sink, const Conversion& conv, const char* body, s
         put_repeated(sink, PADDING, pad);
 }
 
-static void put_text(MsgSink sink, const Conversion& conv, const char* text, OutKind kind)
+static void put_text(MsgSink sink, const Conversion& conv, const char* text, StdoutKind kind)
 {
     if (text == nullptr) {
         text = "(null)";
-        kind = OUT_OWN;
+        kind = TEXT_OWN;
     }
     size_t length = std::strlen(text);
     if (conv.precision >= 0 && length > static_cast<size_t>(conv.precision))
@@ -159,9 +159,9 @@ static void put_number(MsgSink sink, const Conversion& conv, int64_t value)
     int32_t pad = conv.width > total ? conv.width - total : 0;
     if (!conv.left)
         put_repeated(sink, PADDING, pad);
-    sink(sign, static_cast<size_t>(sign_length), OUT_OWN);
+    sink(sign, static_cast<size_t>(sign_length), TEXT_OWN);
     put_repeated(sink, ZEROS, zeros);
-    sink(text + sizeof text - length, static_cast<size_t>(length), OUT_OWN);
+    sink(text + sizeof text - length, static_cast<size_t>(length), TEXT_OWN);
     if (conv.left)
         put_repeated(sink, PADDING, pad);
 }
@@ -169,16 +169,16 @@ static void put_number(MsgSink sink, const Conversion& conv, int64_t value)
 static void put_conversion(MsgSink sink, const Conversion& conv, const MsgArg* arg)
 {
     if (conv.letter == '%') {
-        put_padded(sink, conv, "%", 1, OUT_OWN);
+        put_padded(sink, conv, "%", 1, TEXT_OWN);
         return;
     }
     if (arg == nullptr)
         return;  // more conversions than values: the missing ones print nothing
     if (is_text(arg)) {
-        put_text(sink, conv, arg->text, arg->kind == MsgArg::OWN_TEXT ? OUT_OWN : OUT_USER);
+        put_text(sink, conv, arg->text, arg->kind == MsgArg::OWN_TEXT ? TEXT_OWN : TEXT_USER);
     } else if (conv.letter == 'c' || (conv.letter == 's' && arg->kind == MsgArg::CHAR)) {
         char c = static_cast<char>(arg->number);
-        put_padded(sink, conv, &c, 1, OUT_OWN);
+        put_padded(sink, conv, &c, 1, TEXT_OWN);
     } else if (conv.letter == 's') {
         Conversion decimal = conv;
         decimal.letter = 'd';
@@ -196,14 +196,14 @@ void msg_format(MsgSink sink, OwnText format, const MsgArg* args, size_t count)
     while (*p != '\0') {
         const char* percent = std::strchr(p, '%');
         if (percent == nullptr) {
-            sink(p, std::strlen(p), OUT_OWN);
+            sink(p, std::strlen(p), TEXT_OWN);
             return;
         }
         if (percent > p)
-            sink(p, static_cast<size_t>(percent - p), OUT_OWN);
+            sink(p, static_cast<size_t>(percent - p), TEXT_OWN);
         Conversion conv;
         if (!parse_conversion(percent + 1, &conv, args, count, &used)) {
-            sink(percent, std::strlen(percent), OUT_OWN);
+            sink(percent, std::strlen(percent), TEXT_OWN);
             return;
         }
         const MsgArg* arg = conv.letter == '%' ? nullptr : next_arg(args, count, &used);

@@ -42,6 +42,6 @@ requires(!std::same_as<T, char> && !std::same_as<T, bool>) inline MsgArg msg_arg
 }
 
 // Receives the formatted bytes piece by piece, each piece with its kind.
-using MsgSink = void (*)(const char* bytes, size_t count, OutKind kind);
+using MsgSink = void (*)(const char* bytes, size_t count, StdoutKind kind);
 
 void msg_format(MsgSink sink, OwnText format, const MsgArg* args, size_t count);

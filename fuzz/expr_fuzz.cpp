@@ -14,7 +14,7 @@
 
 static std::string printed;
 
-void plat_out_write(const char* bytes, size_t count, OutKind)
+void plat_stdout_write(const char* bytes, size_t count, StdoutKind)
 {
     printed.append(bytes, count);
 }

@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_check.h"
 #include "table/cursor.h"
 #include "table/loader.h"
-#include "table/parse.h"
+#include "table/parse/parse.h"
 #include "tests/support/table_rules.h"
 
 static void same_as_the_rules(const uint8_t* data, size_t size)

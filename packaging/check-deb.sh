@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built build directory and checks
-# that it holds the ten programs in usr/bin, the eleven manual pages compressed, the
-# copyright file and a changelog of the package's version; that its control fields
-# name the package, its maintainer and computed dependencies; that the programs are
-# PIE with full RELRO; and that lintian reports no error and no warning.
+# that it holds the build's programs (BUILD_DIR/programs.txt, which CMake writes) in
+# usr/bin, their manual pages and batchkit(5) compressed, the copyright file and a
+# changelog of the package's version; that its control fields name the package, its
+# maintainer and computed dependencies; that the programs are PIE with full RELRO; and
+# that lintian reports no error and no warning.
 #   packaging/check-deb.sh BUILD_DIR
 set -euo pipefail
 
@@ -12,6 +13,11 @@ if (($# != 1)) || [[ ! -f $1/CPackConfig.cmake ]]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
+if [[ ! -s $build/programs.txt ]]; then
+  echo "$build/programs.txt is missing or empty: configure the build again" >&2
+  exit 2
+fi
+mapfile -t programs <"$build/programs.txt"
 out=$build/deb-check
 rm -rf "$out"
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 || {
@@ -34,7 +40,6 @@ fail() {
   status=1
 }
 
-programs=(timer stopwatch colmerge colmerge2 colcopy cellpick ZEPT progname argcount arglist)
 for program in "${programs[@]}"; do
   # A line of dpkg-deb --contents: mode owner size date time path.
   grep -Eq "^-rwxr-xr-x .* \./usr/bin/$program\$" <<<"$contents" ||
@@ -92,6 +97,7 @@ if ! lintian --fail-on error,warning "$deb" >"$out.lintian" 2>&1; then
 fi
 
 if ((status == 0)); then
-  echo "$(basename "$deb"): ten programs (PIE, full RELRO), eleven pages, depends on '$(field Depends)', lintian clean"
+  echo "$(basename "$deb"): ${#programs[@]} programs (PIE, full RELRO), $((${#programs[@]} + 1)) pages," \
+    "depends on '$(field Depends)', lintian clean"
 fi
 exit "$status"

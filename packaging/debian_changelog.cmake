@@ -5,7 +5,9 @@
 # version, Debian revision and maintainer from CPACK_PACKAGE_NAME,
 # CPACK_PACKAGE_VERSION, CPACK_DEBIAN_PACKAGE_RELEASE and
 # CPACK_DEBIAN_PACKAGE_MAINTAINER. The newest release must be the package's version;
-# older releases get Debian revision 1.
+# older releases get Debian revision 1. An "## Unreleased" section above the newest
+# release gathers the changes for the next one; it is no part of the Debian changelog
+# until it gets a release heading.
 #
 # Also a script: cmake -DMARKDOWN=... -DOUTPUT=... -DCPACK_...=... -P debian_changelog.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -77,6 +79,9 @@ function(debian_changelog markdown output)
         string(APPEND result "${wrapped}")
         set(bullet "")
       endif()
+    endif()
+    if(line STREQUAL "## Unreleased" AND NOT version)
+      continue()  # read as the text before the first release
     endif()
     if(line MATCHES "^## ")
       if(version)

@@ -1,10 +1,10 @@
 # Installs a build into a scratch prefix and checks the tree:
 #   cmake -DBUILD=dir -DPREFIX=dir -DPROGRAMS=a,b,... -DMAN_DIR=dir -DLICENSE=path
-#         [-DSUFFIX=.exe] [-DTEXT_PAGES=ON] -P install_check.cmake
+#         [-DSUFFIX=.exe] [-DWINDOWS=ON] -P install_check.cmake
 # PREFIX/bin must hold exactly the programs (named with SUFFIX), each executable and
 # with its page; PREFIX/share/man/manN exactly the pages of MAN_DIR, uncompressed, or
-# with TEXT_PAGES PREFIX/doc exactly those pages rendered as PAGE.N.txt; and
-# PREFIX/LICENSE (a path below PREFIX) the licence.
+# on WINDOWS PREFIX/doc exactly those pages rendered as PAGE.N.html, and
+# PREFIX/README-Windows.txt; and PREFIX/LICENSE (a path below PREFIX) the licence.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -39,9 +39,12 @@ endforeach()
 
 file(GLOB pages RELATIVE ${MAN_DIR} ${MAN_DIR}/*.[1-9])
 list(SORT pages)
-if(TEXT_PAGES)
+if(WINDOWS)
   file(GLOB installed_pages RELATIVE ${PREFIX}/doc ${PREFIX}/doc/*)
-  list(TRANSFORM pages APPEND .txt OUTPUT_VARIABLE expected_pages)
+  list(TRANSFORM pages APPEND .html OUTPUT_VARIABLE expected_pages)
+  if(NOT EXISTS ${PREFIX}/README-Windows.txt)
+    string(APPEND problems "no README-Windows.txt\n")
+  endif()
 else()
   file(GLOB installed_pages RELATIVE ${PREFIX}/share/man ${PREFIX}/share/man/man*/*)
   set(expected_pages "")

@@ -2,8 +2,6 @@
 
 #include "platform/clock_raw.h"
 
-static const int64_t NS_PER_SECOND = 1'000'000'000;
-
 // The monotonic instant at which the calendar second of the start began: second k of
 // the run begins k seconds after it.
 static int64_t run_origin;

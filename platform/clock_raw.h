@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The readings' unit: nanoseconds.
+inline constexpr int64_t NS_PER_SECOND = 1'000'000'000;
+
 struct PlatCalendarTime {
     int64_t seconds;  // since 1970-01-01 00:00 UTC
     int32_t nanoseconds;  // past that second: 0 to 999,999,999

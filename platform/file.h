@@ -37,7 +37,8 @@ bool plat_exists(const char* name);
 int plat_errno();
 void plat_set_errno(int number);
 
-// The failures that the messages name in words; every other number is shown by its digits.
+// The failures that the messages name in words, and those that a write of standard
+// output tells apart; every other number is shown by its digits.
 enum PlatErrorKind {
     PLAT_ERROR_OTHER,
     PLAT_ERROR_MISSING,  // no such file, or no such directory on its path
@@ -45,6 +46,8 @@ enum PlatErrorKind {
     PLAT_ERROR_TOO_MANY,  // no handle is free
     PLAT_ERROR_DENIED,  // no access, a directory, a bad handle
     PLAT_ERROR_NO_MEMORY,
+    PLAT_ERROR_DISK_FULL,  // no more room: the disk, a quota, the file size limit
+    PLAT_ERROR_NO_READER,  // a pipe whose reader has gone
 };
 
 PlatErrorKind plat_error_kind(int number);

@@ -7,26 +7,6 @@
 #include <sys/mman.h>
 #endif
 
-#if BATCHKIT_NO_CXX_RUNTIME
-// Programs linked without a C++ runtime (against musl) have no one to keep the
-// new-handler that <new> declares, so its registry is kept here; nothing else of the
-// runtime is used. Nothing in the programs installs a handler, so, as with the C++
-// runtime, it reads null unless someone calls std::set_new_handler.
-static std::new_handler installed_new_handler;
-
-std::new_handler std::set_new_handler(std::new_handler handler) noexcept
-{
-    std::new_handler previous = installed_new_handler;
-    installed_new_handler = handler;
-    return previous;
-}
-
-std::new_handler std::get_new_handler() noexcept
-{
-    return installed_new_handler;
-}
-#endif
-
 #if BATCHKIT_MUSL
 // Against musl the programs take their blocks mostly past musl's allocator, which
 // would spend system calls and page faults on them: it sets up its own records (two
@@ -145,7 +125,13 @@ void* plat_heap_again(void* block, size_t held, size_t size)
 
 PlatHandler plat_new_handler()
 {
+#if BATCHKIT_NO_CXX_RUNTIME
+    // Without a C++ runtime there is no new-handler: the registry that
+    // std::set_new_handler fills is the runtime's, and no allocator calls one.
+    return nullptr;
+#else
     return std::get_new_handler();
+#endif
 }
 
 void plat_abort()

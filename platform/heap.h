@@ -1,5 +1,6 @@
 // The heap, the global out-of-memory handler of the standard allocator (the C++
-// new-handler, read and never changed) and abnormal termination.
+// new-handler, read and never changed; a program without a C++ runtime has none) and
+// abnormal termination.
 #pragma once
 
 #include <cstddef>

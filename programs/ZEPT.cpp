@@ -18,6 +18,7 @@ static constexpr OwnText usage = "Arithmetics. " BATCHKIT_NOTICE_DATE "\n"
 
 int main(int argc, char** argv)
 {
+    msg_answer();
     Args args = frame_args(argc, argv);
     if (!frame_need(args, 1, usage))
         return 2;
@@ -28,5 +29,5 @@ int main(int argc, char** argv)
         if (value > 0)
             result = 1;
     }
-    return result;
+    return msg_end(result);
 }

@@ -6,8 +6,9 @@
 
 int main(int argc, char** argv)
 {
+    msg_answer();
     Args args = frame_args(argc, argv);
     // The third letter is a Latin c, as the label has always been printed.
     msg_out(MSG_LABEL, "Чиcло параметров"_cp866, long_text(args.count));
-    return 0;
+    return msg_end(0);
 }

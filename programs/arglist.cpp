@@ -8,10 +8,11 @@ static constexpr OwnText usage = "Параметры командной стро
 
 int main(int argc, char** argv)
 {
+    msg_answer();
     Args args = frame_args(argc, argv);
     if (!frame_need(args, 1, usage))
         return 2;
     for (int i = 0; i < args.count; i++)
         msg_out(MSG_LINE, args.text[i]);
-    return 0;
+    return msg_end(0);
 }

@@ -38,11 +38,12 @@ static void pick_cell(const char* name, int16_t row, int16_t column, char* resul
 
 int main(int argc, char** argv)
 {
+    msg_answer();
     Args args = frame_args(argc, argv);
     frame_switches(&args);
     if (!frame_need(args, 1, usage))
         return 2;
     pick_cell(args.text[1], 3, 2, cell_text);
     msg_out(MSG_LINE, cell_text);
-    return 0;
+    return msg_end(0);
 }

@@ -10,6 +10,7 @@
 #include "table/cursor.h"
 #include "table/writer.h"
 
+// "столбей" in the fourth line, for "столбец", is as the usage text has always read.
 static constexpr OwnText usage = "Чтение информации из 2 файлов одновременно: \n"
                                  "в выходной табличный файл надо записать \n"
                                  "второй столбец из 1 входного табличного файла и \n"

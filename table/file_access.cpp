@@ -3,15 +3,14 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/reason.h"
 #include "platform/file.h"
+#include "platform/out.h"
 
 uint16_t missing_ok = 0;
 
 const int FILE_MODE_READ = PLAT_READ_ONLY;
 const int FILE_MODE_WRITE = PLAT_WRITE_ONLY | PLAT_CREATE | PLAT_TRUNCATE;
-
-// "Error" and the digits of an unlisted error number; two digits below 100.
-static char error_text[16] = "Error";
 
 static const char* verb_of(int mode, const char* name)
 {
@@ -32,7 +31,9 @@ int16_t file_open(const char* name, int mode)
     // open asks beforehand whether it exists.
     const char* verb = verb_of(mode, name);
     plat_set_errno(0);
-    int16_t handle = plat_open(name, mode, PLAT_ORDINARY_FILE);
+    // An output that is standard output itself is written through it, not opened again.
+    bool through_stdout = (mode & PLAT_WRITE_ONLY) != 0 && plat_stdout_named(name);
+    int16_t handle = through_stdout ? PLAT_STDOUT_HANDLE : plat_open(name, mode, PLAT_ORDINARY_FILE);
     if (handle < 0) {
         if (missing_ok == 0 || plat_error_kind(plat_errno()) != PLAT_ERROR_MISSING)
             msg_error(MSG_FAILURE, "Can't open", name, io_error_text());
@@ -59,7 +60,15 @@ uint16_t file_write(int16_t handle, const void* buffer, uint16_t count)
 {
     if (error_state != 0 || handle < 0)
         return count;
-    int32_t put = plat_write(handle, buffer, count);
+    int32_t put;
+    if (handle == PLAT_STDOUT_HANDLE) {
+        int error = 0;
+        put = plat_stdout_pass(buffer, count, &error);
+        if (put < 0)
+            plat_set_errno(error);
+    } else {
+        put = plat_write(handle, buffer, count);
+    }
     if (put < 0)
         report_io_error();
     if (put != count)
@@ -69,7 +78,7 @@ uint16_t file_write(int16_t handle, const void* buffer, uint16_t count)
 
 void file_close(int16_t handle)
 {
-    if (handle < 0)
+    if (handle < 0 || handle == PLAT_STDOUT_HANDLE)
         return;
     if (plat_close(handle) < 0)
         report_io_error();
@@ -88,40 +97,9 @@ int32_t file_length(int16_t handle)
     return length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);
 }
 
-static const char* digits_text(unsigned number)
-{
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    if (count < 2)
-        digits[count++] = '0';
-    char* p = error_text + 5;
-    while (count > 0)
-        *p++ = digits[--count];
-    *p = '\0';
-    return error_text;
-}
-
 const char* io_error_text()
 {
-    int number = plat_errno();
-    switch (plat_error_kind(number)) {
-    case PLAT_ERROR_MISSING:
-    case PLAT_ERROR_NOT_DIRECTORY:
-        return "No such file or directory";
-    case PLAT_ERROR_TOO_MANY:
-        return "Too many open files";
-    case PLAT_ERROR_DENIED:
-        return "Access denied";
-    case PLAT_ERROR_NO_MEMORY:
-        return "Out of memory";
-    case PLAT_ERROR_OTHER:
-        break;
-    }
-    return digits_text(static_cast<unsigned>(number));
+    return msg_reason(plat_errno());
 }
 
 void report_io_error()

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "platform/heap.h"
 #include "table/file_access.h"
-#include "table/parse.h"
+#include "table/parse/parse.h"
 
 uint16_t tail_column = 0;
 

@@ -21,7 +21,7 @@
 #include "platform/heap.h"
 #include "table/cursor.h"
 #include "table/file_access.h"
-#include "table/parse.h"
+#include "table/parse/parse.h"
 
 // Room for the bytes of the largest file, in steps of 64 bytes.
 inline constexpr size_t COPY_SIZE = 65536;

@@ -222,9 +222,10 @@ TEST_F(Cellpick, AFileThatReportsNoSizeIsReadToItsEnd)
     EXPECT_EQ(run.out, row_message + "\n");
     EXPECT_EQ(run.exit_code, 0);
 
-    // Reading /proc/self/mem from its start fails (EIO): the read is part of the open.
+    // Reading /proc/self/mem from its start fails (EIO): the open succeeded, and the
+    // failed read gives its reason alone, as a file with a size does.
     run = run_program("cellpick", {"/proc/self/mem"});
-    EXPECT_EQ(run.out, "Can't open /proc/self/mem: Error05\n");
+    EXPECT_EQ(run.out, "Error05\n");
     EXPECT_EQ(run.exit_code, 2);
 
     if (access("/proc/kallsyms", R_OK) != 0)

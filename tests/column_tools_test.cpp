@@ -278,10 +278,9 @@ TEST(Colcopy, CopiesAFileThatReportsNoSize)
 
 // A new output is an ordinary file: read and write for all, less the umask. An
 // existing output keeps its mode, however odd.
-// Into a pipe, standard output is written when the program ends, from its first byte
-// on: a table written to /dev/stdout, a file of the program's own, comes before the
-// names that "+" has it print.
-TEST(ColumnTools, MessagesIntoAPipeComeAtTheEnd)
+// Into a pipe, a table written to /dev/stdout goes through standard output itself,
+// after the names that "+" had the program print before it.
+TEST(ColumnTools, MessagesIntoAPipeComeInTheOrderMade)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no /dev/stdout";
@@ -290,7 +289,7 @@ TEST(ColumnTools, MessagesIntoAPipeComeAtTheEnd)
     write_file(scratch.path + "/in", "a,b,c\r\nd,e\r\n");
     RunResult run = run_program("colcopy", {"+", "in", "/dev/stdout"}, {.directory = scratch.path});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "a,b\r\nd,e\r\nReading in\nWriting /dev/stdout\n");
+    EXPECT_EQ(run.out, "Reading in\nWriting /dev/stdout\na,b\r\nd,e\r\n");
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "console/console.h"
 #include "tests/fakes/recording_out.h"
 
@@ -120,4 +122,59 @@ TEST_F(Console, HandsEachPieceToTheOutputWithItsKind)
     EXPECT_EQ(recorded_kinds, ours(" НЕТ \n"_cp866.bytes) + ours("Нет"_cp866.bytes) + ours(" ") +
                                   users("файл.csv") + ours("\n"));
     EXPECT_EQ(fatal_calls, 2);
+}
+
+// The end of a program that answers on standard output, for each way a write of it
+// failed (the error numbers are Linux's, as the fakes number them on every system).
+TEST_F(Console, AnAnswerThatCouldNotBeWrittenEndsWithTwo)
+{
+    struct Case {
+        int failure;  // 0: every write went through
+        int code;  // what the program would end with
+        int ends_with;
+        const char* err;
+    };
+    const Case cases[] = {
+        {0, 0, 0, ""},
+        {0, 1, 1, ""},
+        {ENOSPC, 0, 2, "Can't write standard output: Disk full\n"},
+        {EFBIG, 1, 2, "Can't write standard output: Disk full\n"},
+        {EBADF, 1, 2, "Can't write standard output: Access denied\n"},
+        {EIO, 0, 2, "Can't write standard output: Error05\n"},
+        {EPIPE, 1, 2, ""},  // the reader has gone: no word
+        {EPIPE, 2, 2, ""},
+    };
+    for (const Case& c : cases) {
+        console_restart(msg_exit_fatal);
+        msg_answer();
+        stdout_failure = c.failure;
+        EXPECT_EQ(msg_end(c.code), c.ends_with) << c.failure << " " << c.code;
+        EXPECT_EQ(recorded_err, c.err) << c.failure;
+        EXPECT_EQ(recorded_out, "");
+    }
+}
+
+// Without msg_answer(), as in the table tools and the timing programs, the messages
+// are no answer: a failure to write them changes nothing.
+TEST_F(Console, MessagesThatAreNoAnswerChangeNoExitCode)
+{
+    for (int failure : {ENOSPC, EBADF, EPIPE}) {
+        console_restart(msg_exit_fatal);
+        stdout_failure = failure;
+        EXPECT_EQ(msg_end(0), 0);
+        EXPECT_EQ(msg_end(2), 2);
+        EXPECT_EQ(recorded_err, "");
+    }
+}
+
+// A fatal message of a program that answers ends with 2 in any case, and still says
+// that its output was lost.
+TEST(ConsoleDeath, AFatalEndOfAnAnswerThatWasLostSaysSo)
+{
+    console_restart(msg_exit_fatal);
+    msg_answer();
+    stdout_failure = ENOSPC;
+    EXPECT_EXIT(msg_fatal("usage\n"), ::testing::ExitedWithCode(2),
+                "^Can't write standard output: Disk full\n$");
+    console_restart(msg_exit_fatal);
 }

@@ -1,8 +1,8 @@
 # Windows only: our own texts on a console in each output code page, the user's bytes
-# unchanged, pipes and files in code page 866, and timer and stopwatch live on the
-# real clock. The test needs a console; under wine it runs through wine_console.sh,
-# which gives it one on a pseudo-terminal (script, from util-linux). Without one its
-# cases skip.
+# unchanged, arguments as typed, pipes and files in code page 866, and timer and
+# stopwatch live on the real clock. The test needs a console; under wine it runs through
+# wine_console.sh, which gives it one on a pseudo-terminal (script, from util-linux).
+# Without one its cases skip.
 if(WIN32)
   find_program(BATCHKIT_SCRIPT script)
   set(on_console)
@@ -12,6 +12,6 @@ if(WIN32)
   batchkit_test(console_windows_test
     SOURCES console_windows_test.cpp
     PLATFORM none
-    PROGRAMS cellpick argcount progname timer stopwatch
+    PROGRAMS cellpick argcount progname arglist timer stopwatch
     EMULATOR ${on_console})
 endif()

@@ -1,11 +1,14 @@
 // End to end on a Windows console: our own texts follow the console's output code page
 // (UTF-8 on a console set to 65001, code page 866 bytes on any other), the user's bytes
-// pass unchanged, pipes and files get code page 866 whatever the code page, and timer
-// and stopwatch draw live. Each program writes to a fresh screen buffer of the test's
-// console, and the test reads back the characters the console made of its bytes. A
-// test without a console skips; under wine, support/wine_console.sh gives it one.
+// pass unchanged, arguments show as typed (in UTF-8 on a console set to 65001, in the
+// OEM code page on any other), pipes and files get code page 866 whatever the code
+// page, and timer and stopwatch draw live. Each program writes to a fresh screen buffer
+// of the test's console, and the test reads back the characters the console made of
+// its bytes. A test without a console skips; under wine, support/wine_console.sh gives
+// it one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -17,6 +20,7 @@
 #include <windows.h>
 
 #include "console/cp866.h"
+#include "tests/support/lateness.h"
 #include "tests/support/run_program.h"
 
 // A text of ours as the source writes it, in UTF-8, and as its code page 866 bytes.
@@ -193,7 +197,9 @@ TEST_F(OnConsole, OwnTextsFollowTheOutputCodePage)
 
 // Only the label of progname and none of a cellpick field changes with the code page.
 // Each case gives bytes that the console's code page reads, so that the screen tells
-// whether they passed unchanged.
+// whether they passed unchanged. The path that progname shows is typed in the OEM code
+// page, and a console set to UTF-8 shows it as typed (TypedTextsShowInTheOutputCodePage),
+// so there only an ASCII path passes as the same bytes.
 TEST_F(OnConsole, TheUsersBytesPassUnchanged)
 {
     struct Case {
@@ -210,10 +216,56 @@ TEST_F(OnConsole, TheUsersBytesPassUnchanged)
         EXPECT_EQ(field, shown(c.bytes + "\n", c.code_page)) << c.code_page << " " << c.bytes;
         EXPECT_EQ(last.exit_code, 0);
 
+        bool ascii = std::all_of(c.bytes.begin(), c.bytes.end(), [](char b) { return (b & 0x80) == 0; });
+        if (c.code_page == UTF8 && !ascii)
+            continue;
         std::string path = "C:\\" + c.bytes + "\\p.exe";
         std::string line = run_on_console("progname", {}, c.code_page, {.argv0 = path});
         EXPECT_EQ(line, shown(sent(NAME_LABEL, c.code_page) + path + "\n", c.code_page)) << c.code_page;
         EXPECT_EQ(last.exit_code, 0);
+    }
+}
+
+// Arguments and names are typed in UTF-16. A console set to UTF-8 shows them as typed;
+// any other gets them in the OEM code page (866 here), where a character that the code
+// page lacks is '?'. Our own texts around them follow the console as ever.
+TEST_F(OnConsole, TypedTextsShowInTheOutputCodePage)
+{
+    std::string missing = cp866_names_missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    const std::string path = "C:\\Отчёт\\p.exe";
+    const std::string path_866 = std::string("C:\\") + "Отчёт"_cp866.bytes + "\\p.exe";
+    const std::string args_866 = std::string("M?ller\n") + "Привет\n"_cp866.bytes;
+    // Relative, so that the line fits the screen's width.
+    const std::string missing_table = "Müller.csv";
+    const std::string missing_866 = "M?ller.csv";
+    struct Case {
+        unsigned code_page;
+        std::string args, path, table;  // as the program sends them, in that code page
+    };
+    const Case cases[] = {
+        {UTF8, "Müller\nПривет\n", path, missing_table},
+        {866, args_866, path_866, missing_866},
+        {437, args_866, path_866, missing_866},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            run_on_console("arglist", {"Müller", "Привет"}, c.code_page, {.argv0 = "x", .utf8_args = true}),
+            shown("x\n" + c.args, c.code_page))
+            << c.code_page;
+        EXPECT_EQ(last.exit_code, 0);
+
+        EXPECT_EQ(run_on_console("progname", {}, c.code_page, {.argv0 = path, .utf8_args = true}),
+                  shown(sent(NAME_LABEL, c.code_page) + c.path + "\n", c.code_page))
+            << c.code_page;
+        EXPECT_EQ(last.exit_code, 0);
+
+        EXPECT_EQ(
+            run_on_console("cellpick", {missing_table}, c.code_page, {.utf8_args = true, .directory = dir}),
+            shown("Can't open " + c.table + ": No such file or directory\n", c.code_page))
+            << c.code_page;
+        EXPECT_EQ(last.exit_code, 2);
     }
 }
 
@@ -239,11 +291,16 @@ TEST_F(OnConsole, PipesAndFilesGetCodePage866WhateverTheCodePage)
 }
 
 // A program that buffered its output would show everything only as it ends; the
-// awaited line shows three seconds into the run, about three before the end.
+// awaited line shows three seconds into the run, about three before the end. Wine may
+// take long to start a program and to end it; the program's own run is from its first
+// drawing to its last, the line end that moves the cursor off row 0.
 struct LiveRun {
     std::string screen;
     double seconds = 0;  // from start to exit
     double first_seen = -1;  // when row 0 first read the awaited text; -1: never
+    double first_drawn = -1;  // when row 0 first showed anything
+    double last_drawn = -1;  // when the cursor first stood below row 0, or the exit if sooner seen
+    double lateness = 0;  // the machine's, measured meanwhile (tests/support/lateness.h)
 };
 
 class LiveOnConsole : public OnConsole {
@@ -255,10 +312,17 @@ class LiveOnConsole : public OnConsole {
         new_screen();
         std::atomic<bool> running{true};
         auto start = std::chrono::steady_clock::now();
+        LatenessProbe probe;
         std::thread watcher([&] {
-            while (running && live.first_seen < 0) {
-                if (screen_row(screen, 0) == awaited)
+            while (running && live.last_drawn < 0) {
+                std::string row = screen_row(screen, 0);
+                if (live.first_drawn < 0 && !row.empty())
+                    live.first_drawn = seconds_since(start);
+                if (live.first_seen < 0 && row == awaited)
                     live.first_seen = seconds_since(start);
+                CONSOLE_SCREEN_BUFFER_INFO info;
+                if (GetConsoleScreenBufferInfo(screen, &info) && info.dwCursorPosition.Y > 0)
+                    live.last_drawn = seconds_since(start);
                 Sleep(20);
             }
         });
@@ -266,6 +330,9 @@ class LiveOnConsole : public OnConsole {
         live.seconds = seconds_since(start);
         running = false;
         watcher.join();
+        live.lateness = probe.stop();
+        if (live.last_drawn < 0)  // the program ended before the next look
+            live.last_drawn = live.seconds;
         live.screen = screen_text(screen);
         close_screen();
         return live;
@@ -278,7 +345,9 @@ TEST_F(LiveOnConsole, TimerFillsItsBar)
     EXPECT_EQ(run.screen, "Timer        ooooo\n");
     EXPECT_EQ(last.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 7.0);
+    ASSERT_GE(run.first_drawn, 0) << "the bar never showed";
+    EXPECT_LE(run.last_drawn - run.first_drawn, 6.0 + allowance_for(run.lateness) + 0.04)
+        << "lateness " << run.lateness << " s; the screen is read every 20 ms";
     ASSERT_GE(run.first_seen, 0) << "the bar with three cells done never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
 }
@@ -292,7 +361,9 @@ TEST_F(LiveOnConsole, StopwatchCountsInPlace)
     EXPECT_EQ(run.screen, label + "\n");
     EXPECT_EQ(last.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 7.0);
+    ASSERT_GE(run.first_drawn, 0) << "the label never showed";
+    EXPECT_LE(run.last_drawn - run.first_drawn, 6.0 + allowance_for(run.lateness) + 0.04)
+        << "lateness " << run.lateness << " s; the screen is read every 20 ms";
     ASSERT_GE(run.first_seen, 0) << "the count of 3 never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
 }

@@ -1,10 +1,6 @@
 # Faults end to end: the real programs under lowered limits, with pipes as input and
 # with interrupted output, and copies of the table tools whose platform fails one call
 # that the environment chooses (tests/fakes/chosen_faults.cpp).
-if(NOT TARGET batchkit_table)
-  return()
-endif()
-
 # The real file platform once more, its calls renamed so that the fake can wrap them.
 get_target_property(real_file_sources batchkit_platform_file SOURCES)
 add_library(fault_injection_real_file OBJECT ${real_file_sources})

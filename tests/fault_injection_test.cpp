@@ -190,6 +190,36 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
 #endif
 }
 
+// A standard input closed at start keeps descriptor 0 from the files, so the same
+// limits hold: at 3 even the first file finds no room, which Linux answers EINVAL to
+// the move above the standard streams; at 4 the stand-in and the file both fit.
+TEST(TooManyOpenFiles, AClosedStandardInputLeavesNoMoreRoom)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on open files to lower";
+#else
+    const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}};
+    struct Case {
+        long limit;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {3, {2, "Can't open f1: Too many open files\n", NO_FILE}},
+        {4, {0, "", "a,b\r\nc,d\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        if (c.limit == 3 && !is_static("colcopy"))
+            continue;  // its dynamic loader could not even open the libraries
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, inputs);
+        RunResult run = run_with_few_files(
+            "colcopy", {"f1", "out"}, {.directory = dir, .open_file_limit = c.limit, .input_closed = true});
+        expect_run(run, dir, inputs, c.expect);
+    }
+#endif
+}
+
 // -- too little address space
 
 #ifndef _WIN32
@@ -704,18 +734,21 @@ static const std::vector<ZeptCase> zept_cases = {
     {{"1+2"}, 1}, {{"0", "-3"}, 0}, {{"2", "1/0", "3"}, 2}, {{}, 2},  // the usage text
 };
 
-// With nowhere to write, ZEPT still tells its outcome through the exit code.
-TEST(InterruptedOutput, ZeptWithItsOutputClosedStillExitsWithItsCode)
+// With nowhere to write, ZEPT's answer is lost, and its exit code says so: 2, whatever
+// the values, with the reason on standard error.
+TEST(InterruptedOutput, ZeptWithItsOutputClosedEndsWithTwo)
 {
     for (const ZeptCase& c : zept_cases) {
-        RunResult run = run_program("ZEPT", c.args, {.output_closed = true});
-        EXPECT_EQ(run.exit_code, c.exit_code) << testing::PrintToString(c.args);
+        RunResult run = run_program("ZEPT", c.args, {.output_closed = true, .capture_errors = true});
+        EXPECT_EQ(run.exit_code, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, "Can't write standard output: Access denied\n") << testing::PrintToString(c.args);
     }
 }
 
 // Standard output redirected to a file that reaches the file size limit: the lines
-// beyond it are lost, and the exit code is still ZEPT's, not the end by SIGXFSZ.
-TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitStillExitsWithItsCode)
+// beyond it are lost, and ZEPT ends with exit code 2 as for a full disk, not by
+// SIGXFSZ.
+TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitEndsWithTwo)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no file size limit";
@@ -725,15 +758,17 @@ TEST(InterruptedOutput, ZeptBeyondAFileSizeLimitStillExitsWithItsCode)
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     RunResult run = run_program("ZEPT", std::vector<std::string>(2000, "1000+1"),
-                                {.file_size_limit = 4096, .output_fd = fd});
+                                {.file_size_limit = 4096, .output_fd = fd, .capture_errors = true});
     close(fd);
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "Can't write standard output: Disk full\n");
     EXPECT_EQ(read_file(path).size(), 4096u);
 #endif
 }
 
-// A pipe whose reader has gone: by default SIGPIPE ends ZEPT, as any Unix tool; with
-// SIGPIPE ignored, the lost output changes nothing in the exit code.
+// A pipe whose reader has gone: whether it starts with SIGPIPE at its default or
+// ignored, ZEPT is not ended by the signal; its answer is lost, the exit code is 2, and
+// nothing is said, as the reader went on purpose.
 TEST(InterruptedOutput, ZeptIntoAPipeWithoutReader)
 {
 #ifdef _WIN32
@@ -745,10 +780,12 @@ TEST(InterruptedOutput, ZeptIntoAPipeWithoutReader)
             ASSERT_EQ(pipe(pipe_fds), 0);
             close(pipe_fds[0]);
             RunResult run =
-                run_program("ZEPT", c.args, {.output_fd = pipe_fds[1], .sigpipe_ignored = ignored});
+                run_program("ZEPT", c.args,
+                            {.output_fd = pipe_fds[1], .capture_errors = true, .sigpipe_ignored = ignored});
             close(pipe_fds[1]);
-            EXPECT_EQ(run.exit_code, ignored ? c.exit_code : 128 + SIGPIPE)
+            EXPECT_EQ(run.exit_code, 2)
                 << testing::PrintToString(c.args) << (ignored ? " with SIGPIPE ignored" : "");
+            EXPECT_EQ(run.err, "");
         }
     }
 #endif
@@ -776,7 +813,7 @@ TEST(InterruptedOutput, ZeptIntoAPipeClosedAfterTheFirstLine)
         close(pipe_fds[1]);
         reader.join();
         EXPECT_EQ(first, "1000+1 = 1001");
-        EXPECT_EQ(run.exit_code, ignored ? 1 : 128 + SIGPIPE) << (ignored ? "SIGPIPE ignored" : "");
+        EXPECT_EQ(run.exit_code, 2) << (ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
     }
 #endif
 }

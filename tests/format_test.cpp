@@ -10,10 +10,10 @@
 static std::string formatted;
 static std::string formatted_kinds;  // per byte: 'o' ours, 'u' the user's
 
-static void collect(const char* bytes, size_t count, OutKind kind)
+static void collect(const char* bytes, size_t count, StdoutKind kind)
 {
     formatted.append(bytes, count);
-    formatted_kinds.append(count, kind == OUT_OWN ? 'o' : 'u');
+    formatted_kinds.append(count, kind == TEXT_OWN ? 'o' : 'u');
 }
 
 template <class... A>

@@ -1,13 +1,17 @@
 // The heap platform as the programs have it, built as they are: against musl they link
-// no C++ runtime, the platform keeps the registry of std::set_new_handler itself, and
-// it keeps a large block freed for the next large request. Run with the name of a
-// check; exit code 0 when it holds, 1 with the reason on standard error otherwise.
-//   new-handler  none is installed at the start; the one installed is the one that
-//                mem_alloc's shortage step calls, again for every new try
+// no C++ runtime, so there is no new-handler, and the platform keeps a large block
+// freed for the next large request. Run with the name of a check; exit code 0 when it
+// holds, 1 with the reason on standard error otherwise.
+//   new-handler  (with a C++ runtime) none is installed at the start; the one
+//                installed is the one that mem_alloc's shortage step calls, again for
+//                every new try
+//   no-handler   (without one) none is read, and mem_alloc's shortage step, finding
+//                none, ends the program abnormally
 //   blocks       every block holds the bytes asked for, however blocks are freed and
 //                asked for again, and no two blocks in use share a byte; a block given
 //                back and asked for again with as many bytes or fewer is the same
 //                block, unchanged
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,24 @@
     std::exit(1);
 }
 
+#if BATCHKIT_NO_CXX_RUNTIME
+// The abnormal termination, caught: the end the check expects.
+static void aborted(int)
+{
+    std::_Exit(0);
+}
+
+static void check_no_handler()
+{
+    if (plat_new_handler() != nullptr)
+        fail("a handler is read without a C++ runtime");
+    if (std::signal(SIGABRT, aborted) == SIG_ERR)
+        fail("SIGABRT cannot be caught");
+    shortage_handler = nullptr;
+    mem_alloc(MEM_LARGEST + 1);
+    fail("mem_alloc came back without a handler");
+}
+#else
 static int handler_calls;
 
 // A request above the largest block never succeeds, so the shortage step calls the
@@ -48,6 +70,7 @@ static void check_new_handler()
     mem_alloc(MEM_LARGEST + 1);
     fail(handler_calls == 0 ? "the shortage step did not call the handler" : "mem_alloc gave up");
 }
+#endif
 
 struct Block {
     char* bytes;
@@ -114,11 +137,16 @@ static void check_blocks()
 
 int main(int count, char** args)
 {
+#if BATCHKIT_NO_CXX_RUNTIME
+    if (count == 2 && std::strcmp(args[1], "no-handler") == 0)
+        check_no_handler();
+#else
     if (count == 2 && std::strcmp(args[1], "new-handler") == 0)
         check_new_handler();
+#endif
     else if (count == 2 && std::strcmp(args[1], "blocks") == 0)
         check_blocks();
     else
-        fail("usage: heap_check new-handler|blocks");
+        fail("usage: heap_check new-handler|no-handler|blocks");
     return 0;
 }

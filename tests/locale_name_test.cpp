@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/locale_name.h"
+#include "platform/posix/locale_name.h"
 
 TEST(LocaleName, TheCharacterSetAfterTheDotDecides)
 {

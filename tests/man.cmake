@@ -21,5 +21,5 @@ endif()
 add_test(NAME install_tree
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-tree
           -DPROGRAMS=${installed_programs} -DMAN_DIR=${PROJECT_SOURCE_DIR}/man
-          -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX} -DTEXT_PAGES=${WIN32} -DLICENSE=${licence_path}
+          -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX} -DWINDOWS=${WIN32} -DLICENSE=${licence_path}
           -P ${PROJECT_SOURCE_DIR}/packaging/install_check.cmake)

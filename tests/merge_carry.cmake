@@ -2,11 +2,7 @@
 # colmerge and colmerge2 end to end against a plain reading of their rules, file 2
 # walked from its start for every row. colmerge2 is also run as a copy whose file
 # platform opens another file in place of file 2 from a chosen open on. That copy
-# reuses the renamed real file platform of fault_injection.cmake, included before.
-if(NOT TARGET fault_injection_real_file)
-  return()
-endif()
-
+# reuses the renamed real file platform of fault_injection.cmake.
 add_executable(colmerge2_rewriting ${PROJECT_SOURCE_DIR}/programs/colmerge2.cpp fakes/rewriting_file.cpp
   $<TARGET_OBJECTS:fault_injection_real_file>)
 target_link_libraries(colmerge2_rewriting PRIVATE batchkit_table batchkit_console)

@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "table/loader.h"
-#include "table/parse.h"
+#include "table/parse/parse.h"
 #include "tests/support/table_rules.h"
 
 using namespace std::string_literals;
@@ -117,8 +118,11 @@ TEST_P(ParseBlocks, EveryPatternAtEveryOffsetAroundTheBlockEdges)
     }
 }
 
-TEST_P(ParseBlocks, TailColumnOnEveryOffset)
+// A tail column keeps its commas, which the blocks do not know: a table with one is
+// read byte by byte on every path, so this runs once, and no block path is chosen.
+TEST(ParseTail, TailColumnOnEveryOffset)
 {
+    parse_path = PARSE_PATH_UNSET;
     for (const std::string& background : backgrounds) {
         for (size_t at = 0; at < 150; at++) {
             std::string input = background;
@@ -129,6 +133,7 @@ TEST_P(ParseBlocks, TailColumnOnEveryOffset)
             }
         }
     }
+    EXPECT_EQ(parse_path, PARSE_PATH_UNSET) << "a table with a tail column took a block path";
 }
 
 // Random tables of the bytes that matter, from a few bytes to the largest size.
@@ -188,8 +193,42 @@ TEST_P(ParseBlocks, RandomQuotedTables)
     }
 }
 
-// The first parse takes the fastest path that the processor runs; the processor's
-// own list of features, where the system shows it, must agree on AVX2.
+// Whether the processor's own list of features, where the system shows it, holds
+// the flag.
+static std::optional<bool> cpuinfo_lists(const std::string& flag)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("flags", 0) == 0)
+            return (line + " ").find(" " + flag + " ") != std::string::npos;
+    return std::nullopt;
+}
+
+// The paths a build can take depend on its target, not on the machine it runs on: a
+// 32-bit x86 or an ARM build under an x86-64 kernel (or qemu) sees the host's avx2 in
+// /proc/cpuinfo and still has no AVX2 path. AVX2 is built for x86-64 only, SSE2
+// wherever the target has it.
+TEST(ParsePath, TheTargetsPathsRunWhereTheProcessorHasThem)
+{
+    EXPECT_TRUE(parse_path_runs(PARSE_PATH_SCALAR));
+#if defined(__SSE2__)
+    EXPECT_TRUE(parse_path_runs(PARSE_PATH_SSE2));
+#else
+    EXPECT_FALSE(parse_path_runs(PARSE_PATH_SSE2));
+#endif
+    std::optional<bool> avx2_listed = cpuinfo_lists("avx2");
+#if defined(__x86_64__)
+    if (avx2_listed.has_value()) {
+        EXPECT_EQ(parse_path_runs(PARSE_PATH_AVX2), *avx2_listed);
+    }
+#else
+    EXPECT_FALSE(parse_path_runs(PARSE_PATH_AVX2)) << "avx2 listed: " << avx2_listed.value_or(false);
+#endif
+    EXPECT_FALSE(parse_path_runs(PARSE_PATH_UNSET));
+}
+
+// The first parse takes the fastest path that the build and the processor run.
 TEST(ParsePath, ChosenOnTheFirstParse)
 {
     parse_path = PARSE_PATH_UNSET;
@@ -199,14 +238,4 @@ TEST(ParsePath, ChosenOnTheFirstParse)
                                                         : PARSE_PATH_SCALAR;
     EXPECT_EQ(parse_path, best);
     parse_path = PARSE_PATH_UNSET;
-
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line)) {
-        if (line.rfind("flags", 0) == 0) {
-            bool listed = (line + " ").find(" avx2 ") != std::string::npos;
-            EXPECT_EQ(parse_path_runs(PARSE_PATH_AVX2), listed);
-            break;
-        }
-    }
 }

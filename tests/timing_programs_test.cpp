@@ -5,12 +5,12 @@
 // console test (console_windows_test.cpp) watches them live.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/cp866.h"
+#include "tests/support/lateness.h"
 #include "tests/support/run_program.h"
 #ifndef _WIN32
 #include "tests/support/terminal.h"
@@ -94,28 +94,32 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
 
 // The real programs on the real clock, as a script runs them: into a pipe, with the
 // output of a whole run on the stepping clock. A run takes 5 to 6 seconds by its clock,
-// and the test also counts the program's start.
+// counted from the program's own start, however long the machine took to get there;
+// beyond 6 seconds it may take only what the machine's lateness, measured meanwhile,
+// accounts for.
 TEST(Timer, RunsOnTheRealClockIntoAPipe)
 {
-    auto start = std::chrono::steady_clock::now();
+    LatenessProbe probe;
     RunResult run = run_program("timer", {"+"});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double lateness = probe.stop();
     EXPECT_EQ(run.out, bar(0) + bar(1) + bar(2) + bar(3) + bar(4) + bar(5) + "\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_GE(seconds, 5.0);
-    EXPECT_LE(seconds, 7.0);
+    EXPECT_GE(run.seconds, 5.0);
+    EXPECT_LE(run.seconds, 6.0 + allowance_for(lateness))
+        << "lateness " << lateness << " s, start delay " << run.start_delay << " s";
 }
 
 TEST(Stopwatch, RunsOnTheRealClockIntoAPipe)
 {
-    auto start = std::chrono::steady_clock::now();
+    LatenessProbe probe;
     RunResult run = run_program("stopwatch", {"+"});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double lateness = probe.stop();
     EXPECT_EQ(run.out,
               STOPWATCH_LABEL + "1" + BLANK + "2" + BLANK + "3" + BLANK + "4" + BLANK + "5" + BLANK + "\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_GE(seconds, 5.0);
-    EXPECT_LE(seconds, 7.0);
+    EXPECT_GE(run.seconds, 5.0);
+    EXPECT_LE(run.seconds, 6.0 + allowance_for(lateness))
+        << "lateness " << lateness << " s, start delay " << run.start_delay << " s";
 }
 
 // A program that buffered its output would put everything on the screen only as it
@@ -127,11 +131,14 @@ TEST(Timer, FillsItsBarLiveOnATerminal)
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no pseudo-terminal";
 #else
+    LatenessProbe probe;
     TerminalRun run = run_on_terminal("timer", {"+"}, "Timer        ooo..");
+    double lateness = probe.stop();
     EXPECT_EQ(screen_text(run.screen), "Timer        ooooo\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 7.0);
+    EXPECT_LE(run.last_output - run.first_output, 6.0 + allowance_for(lateness))
+        << "lateness " << lateness << " s, start delay " << run.start_delay << " s";
     ASSERT_GE(run.first_seen, 0) << "the bar with three cells done never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
     ASSERT_GE(run.cpu_seconds, 0) << "no resource usage from wait4";
@@ -145,11 +152,14 @@ TEST(Stopwatch, CountsLiveOnATerminal)
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no pseudo-terminal";
 #else
+    LatenessProbe probe;
     TerminalRun run = run_on_terminal("stopwatch", {"+"}, STOPWATCH_LABEL + "3");
+    double lateness = probe.stop();
     EXPECT_EQ(screen_text(run.screen), STOPWATCH_LABEL + " \n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 7.0);
+    EXPECT_LE(run.last_output - run.first_output, 6.0 + allowance_for(lateness))
+        << "lateness " << lateness << " s, start delay " << run.start_delay << " s";
     ASSERT_GE(run.first_seen, 0) << "the count of 3 never showed";
     EXPECT_LT(run.first_seen, run.seconds - 1.5);
     ASSERT_GE(run.cpu_seconds, 0) << "no resource usage from wait4";

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <ctime>
 
-static const int64_t NS_PER_SECOND = 1'000'000'000;
-
 PlatCalendarTime plat_calendar_now()
 {
     timespec now{};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ struct Copy {
     bool kept;  // a pipe's or a FIFO's
     dev_t device;
     ino_t inode;
+    int failure;  // 0, or the error number of the read that failed; then reads and the length fail
 };
 
 // A handle whose reads and length come from a copy. Its descriptor holds the handle's
@@ -57,6 +59,54 @@ static int64_t measured_length = 0;
 // program links this file, so ignoring the signal while the program starts covers
 // each of them and every write, to standard output as well as to files.
 [[maybe_unused]] static const bool file_size_signal_ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+
+// A standard stream closed at start stays closed. Its descriptor is taken at start by
+// a stand-in, so that no file the program opens takes it (the console's messages would
+// land in that file): the read end of a pipe without a writer, which is read as empty
+// and fails every write as a closed descriptor does. Its device and inode tell a name
+// of it (/dev/stdin, /dev/fd/0, /proc/self/fd/0, ...), which then opens as a missing
+// file. Made as the program starts, before any file can take such a descriptor.
+static bool stand_in_placed;
+static dev_t stand_in_device;
+static ino_t stand_in_inode;
+
+static void fill_closed_streams()
+{
+    pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    if (poll(streams, 3, 0) < 0)
+        return;
+    bool closed[3];
+    bool any = false;
+    for (int fd = 0; fd < 3; fd++) {
+        closed[fd] = (streams[fd].revents & POLLNVAL) != 0;
+        any = any || closed[fd];
+    }
+    int ends[2];
+    if (!any || pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    // The ends take the lowest free descriptors, so the read end is a closed stream's;
+    // the write end may be another's, which the read end then replaces.
+    for (int fd = 0; fd < 3; fd++)
+        if (closed[fd] && fd != ends[0])
+            dup2(ends[0], fd);
+    if (ends[1] > STDERR_FILENO)
+        close(ends[1]);
+    struct stat info;
+    if (fstat(ends[0], &info) == 0) {
+        stand_in_placed = true;
+        stand_in_device = info.st_dev;
+        stand_in_inode = info.st_ino;
+    }
+}
+
+[[maybe_unused]] static const bool closed_streams_filled = (fill_closed_streams(), true);
+
+static bool names_stand_in(const char* name)
+{
+    struct stat info;
+    return stand_in_placed && stat(name, &info) == 0 && info.st_dev == stand_in_device &&
+           info.st_ino == stand_in_inode;
+}
 
 static Spool* spool_of(int16_t handle)
 {
@@ -125,14 +175,16 @@ static bool spool_stream(int fd, const struct stat& info)
         errno = ENOMEM;
         return false;
     }
+    // A read that fails is the read's failure, not the open's: the stream's length and
+    // reads then fail with it, as those of a file that reports its size would.
     ssize_t got = read_fully(fd, bytes, SPOOL_LIMIT);
-    if (got < 0) {
-        int number = errno;
-        std::free(bytes);
-        errno = number;
-        return false;
-    }
-    *copy = Copy{bytes, static_cast<uint32_t>(got), S_ISFIFO(info.st_mode), info.st_dev, info.st_ino};
+    int failure = got < 0 ? errno : 0;
+    *copy = Copy{bytes,
+                 got < 0 ? 0 : static_cast<uint32_t>(got),
+                 S_ISFIFO(info.st_mode) && got >= 0,
+                 info.st_dev,
+                 info.st_ino,
+                 failure};
     *spool = Spool{copy, 0, static_cast<int16_t>(fd)};
     return true;
 }
@@ -145,19 +197,14 @@ static int16_t refuse(int fd, int number)
 }
 
 // A file must never take the place of a closed standard stream: the console's
-// messages would then land in it. It moves above them, and /dev/null keeps the low
-// descriptor taken, so that the messages go nowhere instead.
+// messages would then land in it. Where no stand-in could be made at start (no two
+// descriptors were free), it moves above them, and the stream stays closed. At the
+// open-file limit Linux refuses the move with EINVAL: there are too many open files.
 static int above_standard_streams(int fd)
 {
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int saved = errno;
-    int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null_fd >= 0) {
-        dup2(null_fd, fd);
-        close(null_fd);
-    } else {
-        close(fd);
-    }
+    int saved = errno == EINVAL ? EMFILE : errno;
+    close(fd);
     errno = saved;
     return moved;
 }
@@ -196,6 +243,10 @@ static int16_t open_kept(Copy* copy)
 int16_t plat_open(const char* name, int mode, int permission)
 {
     bool reading = (mode & O_ACCMODE) == O_RDONLY;
+    if (names_stand_in(name)) {
+        errno = ENOENT;
+        return -1;
+    }
     if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
         return open_kept(copy);
     int fd = open_descriptor(name, mode, permission);
@@ -219,6 +270,10 @@ int16_t plat_open(const char* name, int mode, int permission)
 int32_t plat_read(int16_t handle, void* buffer, uint16_t count)
 {
     if (Spool* spool = spool_of(handle)) {
+        if (spool->copy->failure != 0) {
+            errno = spool->copy->failure;
+            return -1;
+        }
         uint32_t left = spool->copy->length - spool->taken;
         uint32_t given = left < count ? left : count;
         std::memcpy(buffer, spool->copy->bytes + spool->taken, given);
@@ -265,8 +320,13 @@ int32_t plat_close(int16_t handle)
 
 int64_t plat_length(int16_t handle)
 {
-    if (Spool* spool = spool_of(handle))
+    if (Spool* spool = spool_of(handle)) {
+        if (spool->copy->failure != 0) {
+            errno = spool->copy->failure;
+            return -1;
+        }
         return spool->copy->length;
+    }
     if (handle == measured_handle)
         return measured_length;
     struct stat info;

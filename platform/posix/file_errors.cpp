@@ -20,6 +20,14 @@ PlatErrorKind plat_error_kind(int number)
         return PLAT_ERROR_DENIED;
     case ENOMEM:
         return PLAT_ERROR_NO_MEMORY;
+    case ENOSPC:
+#ifdef EDQUOT  // this file also numbers the test fakes' errors on Windows, which has none
+    case EDQUOT:
+#endif
+    case EFBIG:
+        return PLAT_ERROR_DISK_FULL;
+    case EPIPE:
+        return PLAT_ERROR_NO_READER;
     default:
         return PLAT_ERROR_OTHER;
     }

@@ -2,18 +2,34 @@
 
 #include <windows.h>
 
-static const int64_t NS_PER_SECOND = 1'000'000'000;
 static const int64_t TICKS_PER_SECOND = 10'000'000;  // the system time counts 100 ns ticks
 static const int64_t TICKS_1601_TO_1970 = 116'444'736'000'000'000;
 // The longest single sleep; a longer wait sleeps again.
 static const int64_t LONGEST_SLEEP_MS = 60'000;
 
+using SystemTimeCall = void(WINAPI*)(LPFILETIME);
+
 static int64_t counter_frequency;  // counts a second; fixed at boot, read once
+static SystemTimeCall read_system_time;  // looked up at the first reading
+
+// Windows 8 brought the precise system time; Windows 7 has only the call that follows
+// the timer tick. Looked up at run time, so that the programs start on both.
+static SystemTimeCall system_time_call()
+{
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    FARPROC precise = kernel != nullptr ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
+    if (precise == nullptr)
+        return GetSystemTimeAsFileTime;
+    // Through the generic function type, which GCC lets any function pointer become.
+    return reinterpret_cast<SystemTimeCall>(reinterpret_cast<void (*)()>(precise));
+}
 
 PlatCalendarTime plat_calendar_now()
 {
+    if (read_system_time == nullptr)
+        read_system_time = system_time_call();
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    read_system_time(&now);
     ULARGE_INTEGER ticks;
     ticks.LowPart = now.dwLowDateTime;
     ticks.HighPart = now.dwHighDateTime;

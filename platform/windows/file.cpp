@@ -1,7 +1,10 @@
 #include "platform/file.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <windows.h>
+
+#include "platform/windows/names.h"
 
 // The open flags of the C runtime, the Windows form of the DOS ones.
 const int PLAT_READ_ONLY = O_RDONLY;
@@ -23,7 +26,6 @@ static int16_t fail(DWORD code)
     return -1;
 }
 
-// File names arrive in the OEM code page, as the arguments do (platform/args.h).
 static void prepare()
 {
     if (handles_ready)
@@ -31,7 +33,6 @@ static void prepare()
     handles_ready = true;
     for (HANDLE& handle : handles)
         handle = INVALID_HANDLE_VALUE;
-    SetFileApisToOEM();
 }
 
 static HANDLE handle_of(int16_t handle)
@@ -64,10 +65,16 @@ int16_t plat_open(const char* name, int mode, int permission)
         return fail(ERROR_TOO_MANY_OPEN_FILES);
     // A created file without the owner's write permission is made read-only.
     DWORD attributes = (permission & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    HANDLE file = CreateFileA(name, access_of(mode), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    // Opened by the name as typed, never by its shown form (platform/windows/names.h).
+    wchar_t* system_name = plat_system_name(name);
+    if (system_name == nullptr)
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    HANDLE file = CreateFileW(system_name, access_of(mode), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               creation_of(mode), attributes, nullptr);
+    DWORD code = GetLastError();
+    std::free(system_name);
     if (file == INVALID_HANDLE_VALUE)
-        return fail(GetLastError());
+        return fail(code);
     // Windows opens no directory as a file; should one come back all the same, it is
     // refused as DOS refused it.
     BY_HANDLE_FILE_INFORMATION info;
@@ -146,8 +153,10 @@ int64_t plat_length(int16_t handle)
 
 bool plat_exists(const char* name)
 {
-    prepare();
-    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+    wchar_t* system_name = plat_system_name(name);
+    bool exists = system_name != nullptr && GetFileAttributesW(system_name) != INVALID_FILE_ATTRIBUTES;
+    std::free(system_name);
+    return exists;
 }
 
 int plat_errno()

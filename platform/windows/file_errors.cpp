@@ -16,6 +16,12 @@ PlatErrorKind plat_error_kind(int number)
         return PLAT_ERROR_DENIED;
     case ERROR_NOT_ENOUGH_MEMORY:
         return PLAT_ERROR_NO_MEMORY;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return PLAT_ERROR_DISK_FULL;
+    case ERROR_NO_DATA:  // the pipe is being closed: its reader has gone
+    case ERROR_BROKEN_PIPE:
+        return PLAT_ERROR_NO_READER;
     default:
         return PLAT_ERROR_OTHER;
     }

@@ -1,29 +1,92 @@
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
+#include "platform/out.h"
 #include "platform/out_system.h"
+#include "platform/windows/names.h"
+
+// No handle of the file table (platform/windows/file.cpp) comes near this number.
+const int16_t PLAT_STDOUT_HANDLE = INT16_MAX;
 
 // Standard output is written in binary, and every LF goes out as CR LF from here, as a
 // DOS program's text-mode output did: to the console, and to a pipe or a file as well,
 // where a Windows user who redirects the output expects CR LF line ends too. A console
 // whose output code page is UTF-8 (chcp 65001) shows our texts in UTF-8; any other
 // console, and every pipe or file, gets their code page 866 bytes.
-bool plat_out_prepare()
+//
+// Into a pipe or a file the bytes wait in a buffer of the program's own until it is
+// full; on the console nothing waits.
+inline constexpr size_t BLOCK = 4096;
+static char waiting[BLOCK];
+static size_t waiting_count;
+static HANDLE out_handle;  // standard output; null or invalid when there is none
+static bool on_console;
+static DWORD first_failure;  // the system error code of the first write that failed
+
+// Writes all bytes to handle. Returns 0, or the error code of the write that failed;
+// done tells how many went out. A write that makes no progress has found no room.
+static DWORD write_all(HANDLE handle, const char* bytes, size_t count, size_t* done)
 {
-    _setmode(_fileno(stdout), _O_BINARY);
+    *done = 0;
+    while (*done < count) {
+        DWORD put = 0;
+        DWORD part = static_cast<DWORD>(count - *done);
+        if (!WriteFile(handle, bytes + *done, part, &put, nullptr))
+            return GetLastError();
+        if (put == 0)
+            return ERROR_DISK_FULL;
+        *done += put;
+    }
+    return 0;
+}
+
+static void send(const char* bytes, size_t count)
+{
+    size_t done;
+    DWORD failure = write_all(out_handle, bytes, count, &done);
+    if (failure != 0 && first_failure == 0)
+        first_failure = failure;
+}
+
+static void flush_waiting()
+{
+    if (waiting_count > 0)
+        send(waiting, waiting_count);
+    waiting_count = 0;
+}
+
+static void put_raw(const char* bytes, size_t count)
+{
+    if (on_console) {
+        send(bytes, count);
+        return;
+    }
+    while (count > 0) {
+        size_t room = BLOCK - waiting_count;
+        size_t taken = count < room ? count : room;
+        std::memcpy(waiting + waiting_count, bytes, taken);
+        waiting_count += taken;
+        bytes += taken;
+        count -= taken;
+        if (waiting_count == BLOCK)
+            flush_waiting();
+    }
+}
+
+bool plat_stdout_prepare()
+{
+    out_handle = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
-    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
-        return false;
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    return GetConsoleOutputCP() == CP_UTF8;
+    on_console = GetConsoleMode(out_handle, &mode) != 0;
+    if (!on_console)
+        std::atexit(flush_waiting);  // a program that returns from main has its output written
+    return on_console && GetConsoleOutputCP() == CP_UTF8;
 }
 
 // The bytes between line ends pass as they come, so that no UTF-8 character is split
 // between two writes to the console.
-void plat_out_put(const char* bytes, size_t count)
+void plat_stdout_put(const char* bytes, size_t count)
 {
     const char* end = bytes + count;
     while (bytes < end) {
@@ -31,10 +94,72 @@ void plat_out_put(const char* bytes, size_t count)
             static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(end - bytes)));
         const char* stop = line_end != nullptr ? line_end : end;
         if (stop > bytes)
-            fwrite(bytes, 1, static_cast<size_t>(stop - bytes), stdout);
+            put_raw(bytes, static_cast<size_t>(stop - bytes));
         if (line_end == nullptr)
             return;
-        fwrite("\r\n", 1, 2, stdout);
+        put_raw("\r\n", 2);
         bytes = line_end + 1;
     }
+}
+
+int plat_stdout_flush()
+{
+    flush_waiting();
+    return static_cast<int>(first_failure);
+}
+
+// The line goes out in one write, each LF as CR LF; a longer text is cut.
+void plat_stderr_write(const char* bytes, size_t count)
+{
+    char line[512];
+    size_t length = 0;
+    for (size_t i = 0; i < count && length + 2 <= sizeof line; i++) {
+        if (bytes[i] == '\n')
+            line[length++] = '\r';
+        line[length++] = bytes[i];
+    }
+    size_t done;
+    write_all(GetStdHandle(STD_ERROR_HANDLE), line, length, &done);
+}
+
+// The file that standard output is open on, as the same volume and file index. A
+// console or a pipe has none: on the console nothing waits, so a table written to CON
+// or CONOUT$ lands in the order made anyway. The name is looked up as the file
+// handles open it: by the name as typed (platform/windows/names.h).
+bool plat_stdout_named(const char* name)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION out_info;
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(out, &out_info))
+        return false;
+    wchar_t* system_name = plat_system_name(name);
+    if (system_name == nullptr)
+        return false;
+    HANDLE named = CreateFileW(system_name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    std::free(system_name);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION named_info;
+    bool same = GetFileInformationByHandle(named, &named_info) &&
+                named_info.dwVolumeSerialNumber == out_info.dwVolumeSerialNumber &&
+                named_info.nFileIndexHigh == out_info.nFileIndexHigh &&
+                named_info.nFileIndexLow == out_info.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// As a file's write: a full disk is a short count. The piece passes as it is: a table
+// file's rows already end with CR LF.
+int32_t plat_stdout_pass(const void* bytes, uint16_t count, int* error)
+{
+    flush_waiting();
+    size_t done;
+    DWORD failure = write_all(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<const char*>(bytes), count, &done);
+    if (failure != 0 && failure != ERROR_DISK_FULL && failure != ERROR_HANDLE_DISK_FULL) {
+        *error = static_cast<int>(failure);
+        return -1;
+    }
+    return static_cast<int32_t>(done);
 }

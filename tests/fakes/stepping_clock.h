@@ -19,7 +19,8 @@
 #include <map>
 #include <vector>
 
-inline constexpr int64_t NS_PER_SECOND = 1'000'000'000;
+#include "platform/clock_raw.h"
+
 inline constexpr long BUSY_READINGS = 50;
 
 struct FakeClock {

@@ -1,6 +1,8 @@
 // The POSIX forms; run_program_windows.cpp holds the Windows ones.
 #include "tests/support/run_program.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +28,32 @@ static void set_limit(int resource, long value)
     setrlimit(resource, &limit);
 }
 
+// The descriptors a child gets: its output and errors where they go (-1: the test's
+// own), and the write end of a pipe that closes as the program starts (close on exec).
+struct ChildFds {
+    int out;
+    int err;
+    int started;
+};
+
 static void exec_child(const std::string& path, const std::vector<std::string>& args,
-                       const RunOptions& options, int out_fd)
+                       const RunOptions& options, const ChildFds& fds)
 {
-    if (out_fd >= 0)
-        dup2(out_fd, STDOUT_FILENO);
+    if (fds.out >= 0)
+        dup2(fds.out, STDOUT_FILENO);
+    if (fds.err >= 0)
+        dup2(fds.err, STDERR_FILENO);
     int in_fd = options.input_fd >= 0 ? options.input_fd : open("/dev/null", O_RDONLY);
     if (in_fd >= 0)
         dup2(in_fd, STDIN_FILENO);
+    if (options.input_closed)
+        close(STDIN_FILENO);
     if (options.output_closed)
         close(STDOUT_FILENO);
-    close_range(3, ~0U, 0);
+    // The notice of the start moves to descriptor 3 and is the only one kept above 2.
+    if (fds.started >= 0 && dup2(fds.started, 3) == 3)
+        fcntl(3, F_SETFD, FD_CLOEXEC);
+    close_range(fds.started >= 0 ? 4 : 3, ~0U, 0);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
         _exit(126);
     if (options.open_file_limit > 0)
@@ -65,31 +82,56 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
     _exit(127);
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+static double seconds_between(SteadyClock::time_point from, SteadyClock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+static std::string read_to_end(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return bytes;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
     std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
     bool capture = options.output_fd < 0 && !options.output_closed;
-    int pipe_fds[2] = {-1, -1};
-    if (capture && pipe(pipe_fds) != 0)
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+    int start_pipe[2] = {-1, -1};
+    if ((capture && pipe(out_pipe) != 0) || (options.capture_errors && pipe(err_pipe) != 0) ||
+        pipe2(start_pipe, O_CLOEXEC) != 0)
         return RunResult{-1, "", ""};
     fflush(nullptr);
+    SteadyClock::time_point called = SteadyClock::now();
     pid_t child = fork();
     if (child == 0)
-        exec_child(path, args, options, capture ? pipe_fds[1] : options.output_fd);
-    std::string out;
-    if (capture) {
-        close(pipe_fds[1]);
-        char buffer[4096];
-        ssize_t got;
-        while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-            out.append(buffer, static_cast<size_t>(got));
-        close(pipe_fds[0]);
+        exec_child(path, args, options,
+                   {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
+    for (int fd : {out_pipe[1], err_pipe[1], start_pipe[1]})
+        if (fd >= 0)
+            close(fd);
+    char ignored;
+    while (read(start_pipe[0], &ignored, 1) < 0 && errno == EINTR) {
     }
+    SteadyClock::time_point started = SteadyClock::now();
+    close(start_pipe[0]);
+    std::string out = capture ? read_to_end(out_pipe[0]) : "";
+    std::string err = options.capture_errors ? read_to_end(err_pipe[0]) : "";
     int status = 0;
     waitpid(child, &status, 0);
+    SteadyClock::time_point ended = SteadyClock::now();
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return RunResult{code, out, out};
+    return RunResult{code, out, out, err, seconds_between(called, started), seconds_between(started, ended)};
 }
 
 ScratchDir::ScratchDir()

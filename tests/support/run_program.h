@@ -8,6 +8,10 @@
 
 struct RunOptions {
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
+    // Windows: the arguments and argv0 are UTF-8, and each character reaches the program
+    // as itself, as a name typed in a Windows console or dialog does; otherwise they are
+    // taken in the OEM code page, as from a .bat file. Elsewhere they are bytes anyway.
+    bool utf8_args = false;
     std::string directory = {};  // working directory of the child; empty: the test's own
     long open_file_limit = 0;  // above 0: RLIMIT_NOFILE of the child
     // Above 0: RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which
@@ -15,8 +19,12 @@ struct RunOptions {
     long file_size_limit = 0;
     long address_space_limit = 0;  // above 0: RLIMIT_AS of the child, in bytes (ulimit -v)
     int input_fd = -1;  // 0 or more: the child's standard input; otherwise /dev/null
+    bool input_closed = false;  // the child starts with its standard input closed
     int output_fd = -1;  // 0 or more: the child's standard output, not captured
     bool output_closed = false;  // the child starts with its standard output closed
+    // The child's standard error goes to RunResult::err; otherwise it is the test's own,
+    // where a sanitizer's report stays to be seen.
+    bool capture_errors = false;
     bool sigpipe_ignored = false;  // the child starts with SIGPIPE ignored, else at its default
     int umask = -1;  // 0 or more: the child's umask; otherwise the test's own
     // Above 0: seconds after which SIGALRM ends the child, so that a program that waits
@@ -30,6 +38,12 @@ struct RunResult {
     // lines with CR LF as DOS programs did, each CR LF reads as LF here.
     std::string out;
     std::string raw;  // standard output, byte for byte
+    std::string err = {};  // standard error as a script reads it, with RunOptions::capture_errors
+    // Seconds from the call until the program itself began (POSIX: its exec), and from
+    // then until it had ended. A loaded machine may take long to start a program; the
+    // program's own run is the second.
+    double start_delay = 0;
+    double seconds = 0;
 };
 
 // The path of a program in the build's bin directory.

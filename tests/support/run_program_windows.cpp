@@ -1,12 +1,12 @@
 // The Windows forms; run_program.cpp holds the POSIX ones. A program is started with
-// CreateProcessW, its standard output a pipe that is read to the end. Command lines and
-// file names are taken in the OEM code page, as cmd.exe reads a .bat file and as the
-// programs take their names.
+// CreateProcessW, its standard output a pipe that is read to the end. Command lines
+// (unless RunOptions::utf8_args) and file names are taken in the OEM code page, as
+// cmd.exe reads a .bat file and as the programs show names.
 #include "tests/support/run_program.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <io.h>
 #include <windows.h>
 
@@ -59,6 +59,14 @@ static std::wstring wide(const std::string& text)
     return result;
 }
 
+static std::wstring wide_of_utf8(const std::string& text)
+{
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return result;
+}
+
 static std::string oem(const wchar_t* text)
 {
     int size = WideCharToMultiByte(CP_OEMCP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -95,56 +103,78 @@ static std::string as_text(const std::string& bytes)
     return text;
 }
 
+// Reads a pipe's read end to its end and closes it.
+static std::string read_to_end(HANDLE read_end)
+{
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(read_end);
+    return bytes;
+}
+
+// A pipe whose write end the child inherits; false when none could be made.
+static bool child_pipe(HANDLE* read_end, HANDLE* write_end)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(read_end, write_end, &inherit, 0))
+        return false;
+    SetHandleInformation(*read_end, HANDLE_FLAG_INHERIT, 0);
+    return true;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
     std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".exe") != 0)
         path += ".exe";
-    std::wstring line = wide(command_line(options.argv0.empty() ? path : options.argv0, args));
+    std::string typed = command_line(options.argv0.empty() ? path : options.argv0, args);
+    std::wstring line = options.utf8_args ? wide_of_utf8(typed) : wide(typed);
 
     bool capture = options.output_fd < 0 && !options.output_closed;
     HANDLE read_end = nullptr;
     HANDLE output = nullptr;  // none: the child starts without standard output
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    if (capture && !CreatePipe(&read_end, &output, &inherit, 0))
+    HANDLE errors_read = nullptr;
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    if ((capture && !child_pipe(&read_end, &output)) ||
+        (options.capture_errors && !child_pipe(&errors_read, &errors)))
         return RunResult{-1, "", ""};
-    if (capture)
-        SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     if (options.output_fd >= 0)
         output = inheritable(options.output_fd);
-    HANDLE input = options.input_fd >= 0 ? inheritable(options.input_fd) : null_input();
+    HANDLE input = nullptr;  // none: the child starts without standard input
+    if (!options.input_closed)
+        input = options.input_fd >= 0 ? inheritable(options.input_fd) : null_input();
 
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = input;
     start.hStdOutput = output;
-    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    start.hStdError = errors;
     PROCESS_INFORMATION process{};
     std::wstring directory = wide(options.directory);
+    auto called = std::chrono::steady_clock::now();
     BOOL started = CreateProcessW(wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   directory.empty() ? nullptr : directory.c_str(), &start, &process);
-    // The child holds its own copies now: the pipe ends when it ends.
-    CloseHandle(input);
-    if (output != nullptr)
-        CloseHandle(output);
-    std::string raw;
-    if (capture) {
-        char buffer[4096];
-        DWORD got = 0;
-        while (started && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            raw.append(buffer, got);
-        CloseHandle(read_end);
-    }
+    DWORD start_error = started ? 0 : GetLastError();
+    // The child holds its own copies now: the pipes end when it ends.
+    for (HANDLE handle : {input, output, options.capture_errors ? errors : nullptr})
+        if (handle != nullptr)
+            CloseHandle(handle);
+    std::string raw = capture ? read_to_end(read_end) : "";
+    std::string err = options.capture_errors ? read_to_end(errors_read) : "";
     if (!started)
-        return RunResult{127, "", ""};
+        return RunResult{127, "", "", "the program did not start: error " + std::to_string(start_error)};
     WaitForSingleObject(process.hProcess, INFINITE);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count();
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return RunResult{static_cast<int>(code), as_text(raw), raw};
+    return RunResult{static_cast<int>(code), as_text(raw), raw, as_text(err), 0, seconds};
 }
 
 std::string cp866_names_missing()
@@ -174,11 +204,39 @@ static std::string make_temp_dir()
 
 ScratchDir::ScratchDir() : path(make_temp_dir()) {}
 
+static void remove_tree(const std::wstring& dir);
+
+// A link to a directory is removed, not followed.
+static void remove_entry(const std::wstring& path, DWORD attributes)
+{
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        DeleteFileW(path.c_str());
+    else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        RemoveDirectoryW(path.c_str());
+    else
+        remove_tree(path);
+}
+
+// Removed by the long forms (\\?\) of its names, so that a path of any length goes too.
+static void remove_tree(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                remove_entry(dir + L"\\" + name, entry.dwFileAttributes);
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
 ScratchDir::~ScratchDir()
 {
-    std::error_code ignored;
     if (!path.empty())
-        std::filesystem::remove_all(path, ignored);
+        remove_tree(L"\\\\?\\" + wide(path));
 }
 
 void set_environment(const char* name, const char* value)

@@ -1,7 +1,9 @@
 #include "tests/support/terminal.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -102,13 +104,24 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
     result.screen.utf8 = options.locale.find("UTF-8") != std::string::npos;
     std::string path = program.find('/') == std::string::npos ? program_path(program) : program;
 
-    SteadyClock::time_point start = SteadyClock::now();
+    // The write end, closed on exec, tells when the program itself began.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0)
+        return result;
+    SteadyClock::time_point called = SteadyClock::now();
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child < 0)
         return result;
     if (child == 0)
         exec_on_terminal(path, args, options);
+    close(started[1]);
+    char ignored;
+    while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    SteadyClock::time_point start = SteadyClock::now();
+    result.start_delay = std::chrono::duration<double>(start - called).count();
     auto since_start = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
     char buffer[65536];
     for (;;) {
@@ -123,6 +136,9 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
         if (got <= 0)
             break;  // the terminal closed with the program's end
         result.out.append(buffer, static_cast<size_t>(got));
+        result.last_output = since_start();
+        if (result.first_output < 0)
+            result.first_output = result.last_output;
         screen_feed(result.screen, buffer, static_cast<size_t>(got));
         if (result.first_seen < 0 && !awaited.empty() && screen_line(result.screen, 0) == awaited)
             result.first_seen = since_start();

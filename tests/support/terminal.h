@@ -32,7 +32,12 @@ struct TerminalRun {
     std::string out;  // every byte the program wrote, as it wrote it
     Screen screen;
     int exit_code = -1;  // the exit status, or 128 + signal number
-    double seconds = 0;  // from start to exit
+    // Times in seconds from the program's own start (its exec), which a loaded machine
+    // may be slow to reach: start_delay is how long that took.
+    double start_delay = 0;
+    double seconds = 0;  // until its exit
+    double first_output = -1;  // when its first bytes came; -1: none came
+    double last_output = -1;  // when its last bytes came
     double cpu_seconds = -1;  // user and system time of the program; -1: unknown
     double first_seen = -1;  // when the awaited line first stood on the screen; -1: never
 };

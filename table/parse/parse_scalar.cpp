@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "table/loader.h"
-#include "table/parse_blocks.h"
+#include "table/parse/parse_blocks.h"
 
 // Eight bytes at a time in a 64-bit word, byte k of the text in bits 8k to 8k + 7.
 static uint64_t word_at(const char* p)
@@ -31,7 +31,7 @@ static uint64_t byte_bits(uint64_t hits)
     return (hits * 0x0002040810204081) >> 56;
 }
 
-static Masks classify_scalar(const char* p)
+static Masks classify(const char* p)
 {
     Masks m{0, 0, 0, 0, 0, false};
     uint64_t end = 0;
@@ -66,7 +66,7 @@ static uint64_t byte_masks(uint64_t bits)
 }
 
 // A word at a time, each read with the byte after it before it is written.
-static void apply_scalar(char* p, const Edits& e)
+static void apply(char* p, const Edits& e)
 {
     if ((e.move | e.zero | e.cr) == 0)
         return;
@@ -89,5 +89,5 @@ static void apply_scalar(char* p, const Edits& e)
 
 char* blocks_scalar(char* p, const char* limit, ParseState& s)
 {
-    return parse_blocks<false, classify_scalar, apply_scalar>(p, limit, s);
+    return parse_blocks<false, classify, apply>(p, limit, s);
 }

@@ -1,4 +1,4 @@
-#include "platform/locale_name.h"
+#include "platform/posix/locale_name.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,14 +1,17 @@
-#include "table/parse.h"
+#include "table/parse/parse.h"
 
 #include "table/loader.h"
-#include "table/parse_blocks.h"
+#include "table/parse/parse_blocks.h"
+#if defined(PARSE_HAS_AVX2)
+#include "table/parse/cpu_x86.h"
+#endif
 
 ParsePath parse_path = PARSE_PATH_UNSET;
 
 bool parse_path_runs(ParsePath path)
 {
     switch (path) {
-#if defined(__SSE2__)
+#if defined(PARSE_HAS_SSE2)
     case PARSE_PATH_SSE2:
 #endif
     case PARSE_PATH_SCALAR:
@@ -42,7 +45,7 @@ static char* blocks(char* p, const char* limit, ParseState& s)
     case PARSE_PATH_AVX2:
         return blocks_avx2(p, limit, s);
 #endif
-#if defined(__SSE2__)
+#if defined(PARSE_HAS_SSE2)
     case PARSE_PATH_SSE2:
         return blocks_sse2(p, limit, s);
 #endif

@@ -1,11 +1,9 @@
 // The parser's block path for the SSE2 of every x86-64 processor: 16 bytes a step.
-#include "table/parse_blocks.h"
-
-#if defined(__SSE2__)
 #include <cstddef>
 #include <emmintrin.h>
 
 #include "table/loader.h"
+#include "table/parse/parse_blocks.h"
 
 static uint64_t bits_of(__m128i hits, ptrdiff_t part)
 {
@@ -78,4 +76,3 @@ char* blocks_sse2(char* p, const char* limit, ParseState& s)
 {
     return parse_blocks<false, classify, apply>(p, limit, s);
 }
-#endif

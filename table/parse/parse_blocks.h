@@ -1,7 +1,7 @@
-// The parser's block step, shared by its scalar, SSE2 and AVX2 paths (table/parse*.cpp
-// only). A path classifies 64 bytes into one bit mask per kind of byte; block_edits
-// turns the masks into what the format's rules do to each byte and counts the block's
-// fields and rows; the path then applies the edits to the 64 bytes at once.
+// The parser's block step, shared by its scalar, SSE2 and AVX2 paths (the sources of
+// table/parse/ only). A path classifies 64 bytes into one bit mask per kind of byte;
+// block_edits turns the masks into what the format's rules do to each byte and counts
+// the block's fields and rows; the path then applies the edits to the 64 bytes at once.
 //
 // Quoted sections are found from the masks. A section runs from its opening quote to
 // the next quote, CR, LF or NUL (a Ctrl-Z sends the block to the byte-by-byte rules);
@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+
+#include "table/parse/paths.h"
 
 struct ParseState {
     uint16_t col;  // number of the current field in its row, from 1
@@ -210,15 +212,14 @@ template <bool hardware, Masks (*classify)(const char*), void (*apply)(char*, co
     return p;
 }
 
-// The block paths: each parses whole blocks from p while 64 bytes and the byte after
-// them are left up to limit, and returns where it stopped: at the first block that
-// holds a Ctrl-Z, or at the last bytes.
+// The block paths, each in its own file with its own classify and apply: each parses
+// whole blocks from p while 64 bytes and the byte after them are left up to limit, and
+// returns where it stopped: at the first block that holds a Ctrl-Z, or at the last
+// bytes. Only the paths of paths.h exist.
 char* blocks_scalar(char* p, const char* limit, ParseState& s);
-#if defined(__SSE2__)
+#if defined(PARSE_HAS_SSE2)
 char* blocks_sse2(char* p, const char* limit, ParseState& s);
 #endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#define PARSE_HAS_AVX2 1
+#if defined(PARSE_HAS_AVX2)
 char* blocks_avx2(char* p, const char* limit, ParseState& s);
-bool cpu_runs_avx2();
 #endif

@@ -1,91 +1,15 @@
 // The parser's block path for processors with AVX2: 32 bytes a step, bit counts with
 // POPCNT and quote parities with a carry-less multiplication. Compiled for those
 // processors function by function, so that the rest of the build runs on every
-// x86-64; table_parse takes this path only when cpu_runs_avx2 says so.
-#include "table/parse_blocks.h"
-
-#if defined(PARSE_HAS_AVX2)
-#include <cpuid.h>
+// x86-64; table_parse takes this path only when the processor probe (cpu_x86.h) says
+// that it runs.
 #include <cstddef>
 #include <immintrin.h>
-#if !defined(_WIN32)
-#include <csetjmp>
-#include <csignal>
-#endif
 
 #include "table/loader.h"
+#include "table/parse/parse_blocks.h"
 
 #define AVX2_CODE [[gnu::target("avx2,bmi,bmi2,popcnt,pclmul")]]
-
-static int8_t avx2_runs = -1;  // not asked yet
-
-#if defined(_WIN32)
-// Two CPUID instructions: the leaves 1 and 7 that tell the features. Every x86-64
-// processor has leaf 1, and one with AVX and XSAVE has leaf 13 and so leaf 7: the
-// highest leaf need not be asked.
-static bool features_run()
-{
-    const unsigned pclmul = 1U << 1, popcnt = 1U << 23, osxsave = 1U << 27, avx = 1U << 28;
-    const unsigned bmi1 = 1U << 3, avx2 = 1U << 5, bmi2 = 1U << 8;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    __cpuid(1, a, b, c, d);
-    bool runs = (c & (pclmul | popcnt | osxsave | avx)) == (pclmul | popcnt | osxsave | avx);
-    if (runs) {
-        // The system must save the AVX registers: XCR0 bits 1 and 2.
-        unsigned low = 0, high = 0;
-        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        __cpuid_count(7, 0, a, b, c, d);
-        runs = (low & 6) == 6 && (b & (bmi1 | avx2 | bmi2)) == (bmi1 | avx2 | bmi2);
-    }
-    return runs;
-}
-#else
-// The processor and the system are asked by running one instruction of each extension
-// that the path is compiled for, with SIGILL caught: a processor without the extension,
-// or a system that does not save the AVX registers, raises it. That is two system
-// calls, where each CPUID traps to the hypervisor under one, several microseconds each,
-// about what the AVX2 path saves on a whole table.
-static sigjmp_buf probe_failed;
-
-static void on_illegal_instruction(int)
-{
-    siglongjmp(probe_failed, 1);
-}
-
-// TZCNT is no test of BMI1: a processor without it runs it as BSF. ANDN is.
-[[gnu::noinline]] static void run_each_extension()
-{
-    unsigned result = 0;
-    __asm__ volatile("vpcmpeqb %%ymm0, %%ymm0, %%ymm0\n\tvzeroupper" ::: "xmm0");  // AVX2
-    __asm__ volatile("andn %1, %1, %0" : "=r"(result) : "r"(1U));  // BMI1
-    __asm__ volatile("pdep %1, %1, %0" : "=r"(result) : "r"(1U));  // BMI2
-    __asm__ volatile("popcnt %1, %0" : "=r"(result) : "r"(1U));  // POPCNT
-    __asm__ volatile("pclmulqdq $0, %%xmm1, %%xmm1" ::: "xmm1");  // PCLMUL
-}
-
-static bool features_run()
-{
-    struct sigaction catching = {};
-    struct sigaction before = {};
-    catching.sa_handler = on_illegal_instruction;
-    catching.sa_flags = SA_NODEFER;
-    sigemptyset(&catching.sa_mask);
-    if (sigaction(SIGILL, &catching, &before) != 0)
-        return false;
-    bool runs = sigsetjmp(probe_failed, 0) == 0;
-    if (runs)
-        run_each_extension();
-    sigaction(SIGILL, &before, nullptr);
-    return runs;
-}
-#endif
-
-bool cpu_runs_avx2()
-{
-    if (avx2_runs < 0)
-        avx2_runs = features_run() ? 1 : 0;
-    return avx2_runs == 1;
-}
 
 AVX2_CODE static uint64_t bits_of(__m256i hits, ptrdiff_t half)
 {
@@ -168,4 +92,3 @@ AVX2_CODE char* blocks_avx2(char* p, const char* limit, ParseState& s)
 {
     return parse_blocks<true, classify, apply>(p, limit, s);
 }
-#endif

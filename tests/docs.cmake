@@ -1,0 +1,51 @@
+# The documents run: every example of README.md, HACKING.md and each manual page, and
+# the batch-file examples of README-Windows.txt under wine in the Windows build, is a
+# test named after its document (doc_README, doc_colcopy.1), and the program texts
+# that a document quotes are checked against what the programs print
+# (tests/docs/run_examples.py; HACKING.md says how an example is written). Any new
+# Markdown file at the top and any new page is picked up; CHANGELOG.md is history.
+find_program(BATCHKIT_PYTHON3 python3)
+find_program(BATCHKIT_GROFF groff)
+file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*.md ${PROJECT_SOURCE_DIR}/man/*.[1-9])
+list(REMOVE_ITEM documents ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+set(windows_text ${PROJECT_SOURCE_DIR}/README-Windows.txt)
+if(WIN32)
+  # The Windows programs print CR LF lines and have no shell: the text for Windows
+  # alone is theirs to run.
+  set(documents ${windows_text})
+elseif(EXISTS ${windows_text})
+  list(APPEND documents ${windows_text})
+endif()
+
+foreach(document ${documents})
+  get_filename_component(name ${document} NAME)
+  string(REGEX REPLACE "\\.(md|txt)$" "" name ${name})
+  if(document STREQUAL windows_text AND NOT WIN32)
+    string(APPEND name .form)
+  endif()
+  set(runner_arguments ${document} --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR}
+    --version ${PROJECT_VERSION} --groff ${BATCHKIT_GROFF}
+    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR})
+  if(document STREQUAL windows_text)
+    if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+      list(APPEND runner_arguments --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
+    elseif(NOT WIN32)
+      list(APPEND runner_arguments --form-only "its batch files run in the Windows build, under wine")
+    endif()
+  endif()
+  if(BATCHKIT_PYTHON3)
+    add_test(NAME doc_${name} COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/run_examples.py
+      ${runner_arguments})
+  else()
+    add_test(NAME doc_${name} COMMAND sh -c "echo 'python3 not found: the examples of ${name} do not run'; exit 77")
+  endif()
+  set_tests_properties(doc_${name} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+
+# The runner itself, on documents of its own: what agrees passes, and every kind of
+# disagreement fails.
+if(BATCHKIT_PYTHON3 AND NOT WIN32)
+  add_test(NAME doc_runner COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/runner_check.py
+    --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR} --groff ${BATCHKIT_GROFF}
+    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR})
+endif()
