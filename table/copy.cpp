@@ -233,7 +233,7 @@ static char* put_two_short(Place& w, const Walk& at, const char* readable, const
     if (window.lf == 0 || out_base == nullptr || readable - row < 64 || !room_for(w, 80))
         return nullptr;
     char* lf = row + std::countr_zero(window.lf);
-    uint32_t nul = window.nul & ((window.lf & -window.lf) - 1);  // the row's own NULs
+    uint32_t nul = window.nul & (window.lf - 1) & ~window.lf;  // the row's own NULs, before its LF
     if (nul == 0)
         return nullptr;
     size_t end1 = static_cast<size_t>(std::countr_zero(nul));

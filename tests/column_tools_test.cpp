@@ -209,6 +209,14 @@ TEST(Colcopy, CopiesTheLargestInput)
     check("65516 bytes", "colcopy", {{"in", in}}, {"in", "out"}, 2, {0, "", out});
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BUILT_WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BUILT_WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The parser learns whether the processor runs its AVX2 path by running it. Under
 // qemu-x86_64 as a processor without AVX (its Nehalem model) the first of those
 // instructions raises SIGILL, which the probe catches, and the parse goes another way
@@ -221,7 +229,10 @@ TEST(Colcopy, WritesTheSameBytesOnAProcessorWithoutAvx)
     const std::string qemu = "/usr/bin/qemu-x86_64";
     if (!file_exists(qemu))
         GTEST_SKIP() << "no " << qemu << " (Debian: qemu-user)";
-    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")});
+#if defined(BUILT_WITH_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under qemu-x86_64";
+#endif
+    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")}, {.time_limit = 30});
     if (usage.exit_code != 2 || usage.out != colcopy_usage)
         GTEST_SKIP() << "qemu-x86_64 does not run this build's programs (a sanitizer's runtime?)";
     std::string in, out;
