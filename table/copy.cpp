@@ -258,7 +258,7 @@ static uint64_t bits_of(const char* p, char b)
 {
     const __m128i wanted = _mm_set1_epi8(b);
     uint64_t bits = 0;
-    for (int part = 0; part < 4; part++) {
+    for (ptrdiff_t part = 0; part < 4; part++) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
         bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
                 << (16 * part);
