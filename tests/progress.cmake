@@ -22,5 +22,5 @@ endforeach()
 batchkit_test(timing_programs_test
   SOURCES timing_programs_test.cpp
   PLATFORM none
-  PROGRAMS timer stopwatch timer_stepping_clock stopwatch_stepping_clock)
+  PROGRAMS timer stopwatch argcount timer_stepping_clock stopwatch_stepping_clock)
 target_compile_definitions(timing_programs_test PRIVATE STEPPING_CLOCK_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -5,6 +5,7 @@
 // console test (console_windows_test.cpp) watches them live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +93,19 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
     }
 }
 
+// What a run counted by the runner holds besides the program's own span. On POSIX the
+// runner counts from the program's exec, so nothing; on Windows it counts from the
+// call that creates the process, which under wine takes a start-up of its own: that
+// is measured, before and after the run, as a program that does nothing but start.
+static double start_cost()
+{
+#ifdef _WIN32
+    return run_program("argcount", {}).seconds;
+#else
+    return 0;
+#endif
+}
+
 // The real programs on the real clock, as a script runs them: into a pipe, with the
 // output of a whole run on the stepping clock. A run takes 5 to 6 seconds by its clock,
 // counted from the program's own start, however long the machine took to get there;
@@ -99,27 +113,33 @@ TEST(Stopwatch, ShowsEachNewSecondInPlace)
 // accounts for.
 TEST(Timer, RunsOnTheRealClockIntoAPipe)
 {
+    double cost = start_cost();
     LatenessProbe probe;
     RunResult run = run_program("timer", {"+"});
     double lateness = probe.stop();
+    cost = std::max(cost, start_cost());
     EXPECT_EQ(run.out, bar(0) + bar(1) + bar(2) + bar(3) + bar(4) + bar(5) + "\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 6.0 + allowance_for(lateness))
-        << "lateness " << lateness << " s, start delay " << run.start_delay << " s";
+    EXPECT_LE(run.seconds, 6.0 + cost + allowance_for(lateness))
+        << "lateness " << lateness << " s, start delay " << run.start_delay << " s, start-up " << cost
+        << " s";
 }
 
 TEST(Stopwatch, RunsOnTheRealClockIntoAPipe)
 {
+    double cost = start_cost();
     LatenessProbe probe;
     RunResult run = run_program("stopwatch", {"+"});
     double lateness = probe.stop();
+    cost = std::max(cost, start_cost());
     EXPECT_EQ(run.out,
               STOPWATCH_LABEL + "1" + BLANK + "2" + BLANK + "3" + BLANK + "4" + BLANK + "5" + BLANK + "\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_GE(run.seconds, 5.0);
-    EXPECT_LE(run.seconds, 6.0 + allowance_for(lateness))
-        << "lateness " << lateness << " s, start delay " << run.start_delay << " s";
+    EXPECT_LE(run.seconds, 6.0 + cost + allowance_for(lateness))
+        << "lateness " << lateness << " s, start delay " << run.start_delay << " s, start-up " << cost
+        << " s";
 }
 
 // A program that buffered its output would put everything on the screen only as it

@@ -100,6 +100,23 @@ static std::string read_to_end(int fd)
     return bytes;
 }
 
+// A coverage build's runtime writes its profile as the program ends, and says so on
+// standard error when a limit the test set stops that write; the line is not the
+// program's own, so it is not part of what the program wrote there.
+static std::string without_profile_errors(const std::string& err)
+{
+    static const std::string mark = "LLVM Profile Error:";
+    std::string kept;
+    for (size_t at = 0; at < err.size();) {
+        size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(at, mark.size(), mark) != 0)
+            kept.append(err, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
@@ -126,7 +143,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     SteadyClock::time_point started = SteadyClock::now();
     close(start_pipe[0]);
     std::string out = capture ? read_to_end(out_pipe[0]) : "";
-    std::string err = options.capture_errors ? read_to_end(err_pipe[0]) : "";
+    std::string err = options.capture_errors ? without_profile_errors(read_to_end(err_pipe[0])) : "";
     int status = 0;
     waitpid(child, &status, 0);
     SteadyClock::time_point ended = SteadyClock::now();
