@@ -8,6 +8,9 @@
 # send every output to /dev/null (batchkit's output file is named so), so that no
 # command pays for the file system: overwriting an existing file costs the same for
 # every tool and is no part of its own work.
+# On a machine that others use at the same time the load drifts while hyperfine runs
+# one command after the other, so each hyperfine run takes its commands in rounds, all
+# of them in every round, and the medians are of all the rounds' times together.
 # QUICK=1 takes fewer runs, for a trial of the script itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +37,13 @@ floor=()
 if [ "$(uname -m)" = x86_64 ] && c++ -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector \
   -fcf-protection=none -fno-exceptions -o "$work/floor" bench/floor.cpp 2>/dev/null; then
   floor=(floor "$work/floor")
+fi
+# The floor shown beside colmerge2 (bench/floor_reread.c): for every row of file 1 the
+# system calls that read file 2 again, open, fstat, read and close, and the compare
+# with the bytes read before.
+reread=()
+if cc -O2 -static -o "$work/floor_reread" bench/floor_reread.c 2>/dev/null; then
+  reread=("$work/floor_reread")
 fi
 cd "$work"
 
@@ -108,34 +118,53 @@ for name in glob.glob("copy_*.csv"):
 PY
 printf '(17+5)*3-2^4/2\n' >expression.bc
 
-if [ "${QUICK:-0}" = 1 ]; then runs=(--warmup 3 --min-runs 10); else runs=(--warmup 20 --min-runs 200); fi
+# rounds: how many times each command is taken in turn; runs: its options for each
+# round (200 runs of each command in all, or 20 for the slowest).
+rounds=10
+if [ "${QUICK:-0}" = 1 ]; then
+  rounds=2
+  runs=(--warmup 1 --runs 5)
+else
+  runs=(--warmup 2 --runs 20)
+fi
 
 # compare LABEL CHECK NAME COMMAND [NAME COMMAND]...: the first command is batchkit's,
 # or the first $ours commands. CHECK tells whether the results agree; its text goes on
 # the line as it is. A command named floor is timed beside the others and shown, but
-# is no other tool: the ratio is to the fastest of those.
+# is no other tool: the ratio is to the fastest of those, and a second ratio is to the
+# floor.
 ours=1
 compare() {
   local label=$1 check=$2
   shift 2
-  local args=()
-  while [ $# -gt 0 ]; do
-    args+=(-n "$1" "$2")
-    shift 2
+  local args=() round
+  for ((round = 0; round < rounds; round++)); do
+    local pairs=("$@")
+    while [ ${#pairs[@]} -gt 0 ]; do
+      args+=(-n "${pairs[0]}" "${pairs[1]}")
+      pairs=("${pairs[@]:2}")
+    done
   done
   if ! hyperfine -N "${runs[@]}" --export-json run.json "${args[@]}" >/dev/null 2>hyperfine.log; then
     cat hyperfine.log >&2
     exit 1
   fi
   python3 - "$label" "$check" "$ours" <<'PY'
-import json, sys
-results = json.load(open("run.json"))["results"]
+import json, statistics, sys
+# Every round's times of a command together, in the order the commands came.
+merged = {}
+for r in json.load(open("run.json"))["results"]:
+    merged.setdefault(r["command"], []).extend(r["times"])
+results = [{"command": name, "median": statistics.median(times)} for name, times in merged.items()]
 count = int(sys.argv[3])
 tools = [r for r in results if r["command"] != "floor"]
+floors = [r for r in results if r["command"] == "floor"]
 ours, others = tools[:count], tools[count:]
 best = min(r["median"] for r in others)
 times = " | ".join(f"{r['command']} {r['median'] * 1e3:.3f} ms" for r in results)
 ratios = ", ".join(f"{r['median'] / best:.2f}" for r in ours)
+if floors:
+    ratios += " | to floor " + ", ".join(f"{r['median'] / floors[0]['median']:.2f}" for r in ours)
 print(f"{sys.argv[1]:<26} {times} | ratio {ratios} | {sys.argv[2]}")
 PY
 }
@@ -168,10 +197,10 @@ for shape in short medium long; do
 done
 
 # The merge tools as the row count grows, file 1 = file 2, both side by side with the
-# pipeline in one hyperfine run. colmerge2 still opens and reads file 2 for every row
-# of file 1. The results are checked against awk, which splits a line without a comma
-# as colmerge does; cut passes such a line whole, so paste+cut differs for the rows
-# of one character.
+# pipeline and the floor of colmerge2 in one hyperfine run. colmerge2 still opens and
+# reads file 2 for every row of file 1. The results are checked against awk, which
+# splits a line without a comma as colmerge does; cut passes such a line whole, so
+# paste+cut differs for the rows of one character.
 for shape in empty char abc; do
   for file in $(ls ${shape}_*.csv | sort -t_ -k2 -n); do
     rows=$(grep -c $'\r$' "$file")
@@ -183,14 +212,19 @@ for shape in empty char abc; do
     if cmp -s colmerge.csv colmerge2.csv; then both="colmerge2 the same bytes"; else both="COLMERGE2 DIFFERS"; fi
     check="$(same colmerge.csv awk.csv) (awk), $both, paste+cut $(same colmerge.csv paste.csv | tr A-Z a-z)"
     runs_saved=("${runs[@]}")
-    [ "$rows" -lt 5000 ] || runs=(--warmup 3 --min-runs 20)
-    [ "${QUICK:-0}" = 1 ] && runs=(--warmup 1 --min-runs 5)
+    rounds_saved=$rounds
+    if [ "$rows" -ge 5000 ]; then
+      rounds=5
+      runs=(--warmup 1 --runs 4)
+    fi
+    [ "${QUICK:-0}" = 1 ] && rounds=1 && runs=(--warmup 1 --runs 3)
     ours=2
     compare "merge $shape ($rows rows)" "$check" \
       colmerge "$bin/colmerge $file $file /dev/null" colmerge2 "$bin/colmerge2 $file $file /dev/null" \
-      paste+cut "bash -c '$pipeline'"
+      paste+cut "bash -c '$pipeline'" ${reread[0]:+floor "${reread[0]} $file $file"}
     ours=1
     runs=("${runs_saved[@]}")
+    rounds=$rounds_saved
   done
 done
 

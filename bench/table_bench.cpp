@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "table/copy.h"
 #include "table/cursor.h"
 #include "table/loader.h"
 #include "table/parse/parse.h"
@@ -180,3 +181,36 @@ static void BM_writer_memory(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_writer_memory);
+
+// colcopy's step, each row's first two fields and a row end, from a parsed table into
+// the null device in the writer's pieces of 2048 bytes: the plain loop of two out_field
+// and one out_end_row a row (second argument 0) against out_copy_rows (1).
+static void BM_copy_rows(benchmark::State& state)
+{
+#if defined(_WIN32)
+    const char* null_device = "NUL";
+#else
+    const char* null_device = "/dev/null";
+#endif
+    std::string text = shape(static_cast<int>(state.range(0)));
+    Table* table = parsed(text);
+    for (auto _ : state) {
+        table_select(table);
+        out_open(null_device);
+        if (state.range(1) == 0) {
+            while (table_next_row()) {
+                out_field(table_next_field());
+                out_field(table_next_field());
+                out_end_row();
+            }
+        } else {
+            out_copy_rows(2);
+        }
+        out_close();
+        table_close();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetLabel(std::string(shape_names[state.range(0)]) + (state.range(1) == 0 ? ", plain loop" : ""));
+    std::free(table);
+}
+BENCHMARK(BM_copy_rows)->ArgsProduct({benchmark::CreateDenseRange(0, SHAPES - 1, 1), {0, 1}});

@@ -1,9 +1,10 @@
 // Arbitrary bytes parsed as a table file, then every row and field walked with the
 // cursor. Checks what holds for every input: the text ends with the end mark inside
 // the block, every field lies inside the block and ends before the end mark, the rows
-// walked are `rows`, and no row has more fields than `widest`. Then the same bytes go
-// through every path of the parser that the processor runs, and with a tail column
-// taken from the first byte, each to be the byte-by-byte reading of the rules.
+// walked are `rows`, and no row has more fields than `widest`; colcopy's step writes
+// what its plain loop writes. Then the same bytes go through every path of the parser
+// that the processor runs, and with a tail column taken from the first byte, each to
+// be the byte-by-byte reading of the rules.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +12,11 @@
 
 #include "console/console.h"
 #include "fuzz/fuzz_check.h"
+#include "table/copy.h"
 #include "table/cursor.h"
 #include "table/loader.h"
 #include "table/parse/parse.h"
+#include "table/writer.h"
 #include "tests/support/table_rules.h"
 
 static void same_as_the_rules(const uint8_t* data, size_t size)
@@ -30,6 +33,39 @@ static void same_as_the_rules(const uint8_t* data, size_t size)
     uint16_t tail = size > 0 ? data[0] % 4 : 0;
     if (tail != 0)
         FUZZ_CHECK(parse_by_parser(input, tail) == parse_by_rules(input, tail));
+}
+
+// colcopy's step, out_copy_rows, against the plain loop it stands for: the same bytes
+// into a memory target (too small for some, which both must overflow alike), and then
+// into the null device, where its paths for a file's buffer read the exact block.
+static void copy_rows_as_the_loop(Table* table, uint16_t fields)
+{
+    static char plain[4096];
+    static char copied[4096];
+    for (char* buffer : {plain, copied}) {
+        std::memset(buffer, 'z', sizeof plain);
+        out_pos = out_base = out_limit = nullptr;
+        out_begin(buffer, sizeof plain);
+        table_select(table);
+        if (buffer == copied) {
+            out_copy_rows(fields);
+        } else {
+            while (table_next_row()) {
+                for (uint16_t k = 0; k < fields; k++)
+                    out_field(table_next_field());
+                out_end_row();
+            }
+        }
+        out_close();
+        table_close();
+    }
+    FUZZ_CHECK(std::memcmp(plain, copied, sizeof plain) == 0);
+    out_pos = out_base = out_limit = nullptr;
+    out_open("/dev/null");
+    table_select(table);
+    out_copy_rows(fields);
+    out_close();
+    table_close();
 }
 
 static void no_exit() {}
@@ -72,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(rows == table->rows);
     FUZZ_CHECK(table_cursor >= text && table_cursor < block_end);
     table_close();
+    copy_rows_as_the_loop(table, static_cast<uint16_t>(size > 1 ? data[1] % 4 : 2));
     std::free(table);
     same_as_the_rules(data, size);
     fatal_exit = msg_exit_fatal;

@@ -3,6 +3,7 @@
 #include "console/cp866.h"
 #include "console/frame.h"
 #include "console/notice.h"
+#include "table/copy.h"
 #include "table/cursor.h"
 #include "table/writer.h"
 
@@ -20,11 +21,8 @@ int main(int argc, char** argv)
     // output may name the input.
     table_open(args.text[1]);
     out_open(args.text[2]);
-    while (table_next_row()) {
-        out_field(table_next_field());
-        out_field(table_next_field());
-        out_end_row();
-    }
+    // For every row, out_field of its first two fields, then out_end_row.
+    out_copy_rows(2);
     out_close();
     table_close();
     return 0;

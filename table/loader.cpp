@@ -24,12 +24,18 @@ static Table* read_and_parse(Table* block, int16_t handle, uint16_t length)
     return block;
 }
 
-Table* table_load(const char* name)
+// Straight from the heap, uncleared: a shortage here is a failed load.
+static Table* new_block(uint32_t size)
 {
-    return table_load_with(name, read_and_parse);
+    return static_cast<Table*>(plat_heap_alloc(size));
 }
 
-Table* table_load_with(const char* name, TableFill fill)
+Table* table_load(const char* name)
+{
+    return table_load_with(name, {new_block, read_and_parse});
+}
+
+Table* table_load_with(const char* name, const TableSteps& steps)
 {
     int16_t handle = file_open(name, FILE_MODE_READ);
     if (handle < 0) {
@@ -41,12 +47,11 @@ Table* table_load_with(const char* name, TableFill fill)
     if (length > TABLE_LARGEST_FILE) {
         msg_error(MSG_FAILURE, "Can't open", name, "Too great size of the data");
     } else {
-        // Straight from the heap, uncleared: a shortage here is a failed load.
-        table = static_cast<Table*>(plat_heap_alloc(length + TABLE_BLOCK_EXTRA));
+        table = steps.block(length + TABLE_BLOCK_EXTRA);
         if (table == nullptr) {
             msg_error(MSG_FAILURE, "Can't open", name, "Out of memory");
         } else {
-            table = fill(table, handle, static_cast<uint16_t>(length));
+            table = steps.fill(table, handle, static_cast<uint16_t>(length));
         }
     }
     file_close(handle);

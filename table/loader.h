@@ -37,13 +37,18 @@ inline char* table_text(Table* table)
 // it with mem_free, or leaves that to table_open and table_close.
 Table* table_load(const char* name);
 
-// The last step of a load, given the open file, its length and a block for it:
-// table_load reads the bytes into the block and parses them there. Another step may
-// give back another table in the block's place, and then frees the block itself.
-using TableFill = Table* (*)(Table* block, int16_t handle, uint16_t length);
-// table_load with its last step chosen by the caller; the steps before it and the
-// close after it, with their messages, as in table_load.
-Table* table_load_with(const char* name, TableFill fill);
+// The two last steps of a load. block asks the heap for the table block of size bytes
+// (the file's length and 11), null when the heap has none; table_load takes a new one,
+// uncleared. fill, given the open file, its length and that block, reads the bytes
+// into the block and parses them there, in table_load; another fill may give back
+// another table in the block's place, and then sees to the block itself.
+struct TableSteps {
+    Table* (*block)(uint32_t size);
+    Table* (*fill)(Table* block, int16_t handle, uint16_t length);
+};
+// table_load with its two last steps chosen by the caller; the steps before them and
+// the close after them, with their messages, as in table_load.
+Table* table_load_with(const char* name, const TableSteps& steps);
 
 // Parses in place the size bytes that follow the start mark; the block has 3 bytes of
 // room behind them. Fills rows and widest, clears owned and tail_column, returns widest.

@@ -209,6 +209,52 @@ TEST(Colcopy, CopiesTheLargestInput)
     check("65516 bytes", "colcopy", {{"in", in}}, {"in", "out"}, 2, {0, "", out});
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BUILT_WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BUILT_WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The parser learns whether the processor runs its AVX2 path by running it. Under
+// qemu-x86_64 as a processor without AVX (its Nehalem model) the first of those
+// instructions raises SIGILL, which the probe catches, and the parse goes another way
+// to the same bytes: those of the program run here, and the plain reading's.
+TEST(Colcopy, WritesTheSameBytesOnAProcessorWithoutAvx)
+{
+#if !defined(__x86_64__) || defined(_WIN32)
+    GTEST_SKIP() << "the probe that runs AVX2 instructions is for x86-64 POSIX systems";
+#else
+    const std::string qemu = "/usr/bin/qemu-x86_64";
+    if (!file_exists(qemu))
+        GTEST_SKIP() << "no " << qemu << " (Debian: qemu-user)";
+#if defined(BUILT_WITH_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under qemu-x86_64";
+#endif
+    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")}, {.time_limit = 30});
+    if (usage.exit_code != 2 || usage.out != colcopy_usage)
+        GTEST_SKIP() << "qemu-x86_64 does not run this build's programs (a sanitizer's runtime?)";
+    std::string in, out;
+    for (int k = 0; in.size() < 60000; k++) {
+        const std::string n = std::to_string(k);
+        in += k % 3 == 0 ? "\"q," + n + "\",r\r\n" : copy_row(k, false);
+        out += k % 3 == 0 ? "q," + n + ",r\r\n" : copy_row(k, true);
+    }
+    for (const std::vector<std::string>& emulated : {std::vector<std::string>{}, {qemu, "-cpu", "Nehalem"}}) {
+        SCOPED_TRACE(emulated.empty() ? "here" : "emulated without AVX");
+        ScratchDir scratch;
+        write_file(scratch.path + "/in", in);
+        std::vector<std::string> args = emulated;
+        args.insert(args.end(), {program_path("colcopy"), "in", "out"});
+        RunResult run = run_program(args[0], {args.begin() + 1, args.end()}, {.directory = scratch.path});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(read_file(scratch.path + "/out") == out) << "the output differs";
+    }
+#endif
+}
+
 TEST(ColumnTools, AFullDiskIsReported)
 {
     if (!std::ofstream("/dev/full").is_open())

@@ -262,6 +262,89 @@ TEST(TooManyOpenFiles, AClosedStandardInputLeavesNoMoreRoom)
 #endif
 }
 
+// -- too little address space
+
+#ifndef _WIN32
+// Whether a run got as far as the program's own code: it ended with an exit code of
+// its own, neither killed by the kernel at exec nor refused by it (the runner's 127).
+static bool started(const RunResult& run)
+{
+    return run.exit_code == 0 || run.exit_code == 2;
+}
+
+static RunResult run_in_address_space(const std::string& program, const std::string& dir, long kib)
+{
+    return run_program(program, {"f1", "f2", "out"}, {.directory = dir, .address_space_limit = kib * 1024});
+}
+
+// The lowest limit of address space, in KiB and to 4 KiB, under which the program
+// starts; 0 when it does not start under 64 MiB.
+static long lowest_start(const std::string& program, const std::string& dir)
+{
+    long refused = 0;
+    long starts = 64 * 1024;
+    if (!started(run_in_address_space(program, dir, starts)))
+        return 0;
+    while (starts - refused > 4) {
+        long middle = (refused + starts) / 2 / 4 * 4;
+        (started(run_in_address_space(program, dir, middle)) ? starts : refused) = middle;
+    }
+    return starts;
+}
+#endif
+
+// Under a lowered limit on address space (ulimit -v) a table tool does its work, or
+// says "Out of memory" where the heap refuses a block and ends with exit code 2; it is
+// never killed before it can say a word. colmerge2 starts where colmerge does: it has
+// no large static buffers, and its copies of file 2's bytes come from the heap at the
+// first load of file 2, where a shortage reads as for the table block.
+TEST(TooLittleAddressSpace, Colmerge2StartsWhereColmergeDoesAndReportsEveryShortage)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on address space to lower";
+#else
+    const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
+    ScratchDir scratch;
+    const std::string& dir = directory_with(scratch, inputs);
+    const long colmerge = lowest_start("colmerge", dir);
+    const long colmerge2 = lowest_start("colmerge2", dir);
+    std::remove((dir + "/out").c_str());
+    if (colmerge == 0 || colmerge2 == 0)
+        GTEST_SKIP() << "the programs of this build do not start in 64 MiB of address space "
+                        "(a sanitizer's runtime, an emulator)";
+    // A few pages more for colmerge2's larger code; its copies alone are 128 KiB.
+    EXPECT_LE(colmerge2, colmerge + 16)
+        << "colmerge from " << colmerge << " KiB, colmerge2 from " << colmerge2;
+
+    const std::string no_memory = ": Out of memory\n";
+    const std::vector<std::pair<std::string, Expect>> outcomes = {
+        {"done", {0, "", "b,x\r\nd,y\r\n"}},
+        {"file 1", {2, "Can't open f1" + no_memory, NO_FILE}},
+        {"the writer's buffer", {2, "Out of memory\n", NO_FILE}},
+        {"file 2, with its copies", {2, "Can't open f2" + no_memory, ""}},
+    };
+    std::set<std::string> seen;
+    for (long kib = colmerge2; kib <= colmerge2 + 1024; kib += 8) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        RunResult run = run_in_address_space("colmerge2", dir, kib);
+        auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const auto& o) {
+            return o.second.exit_code == run.exit_code && o.second.out == run.out;
+        });
+        if (outcome == outcomes.end()) {
+            ADD_FAILURE() << "exit code " << run.exit_code << ", " << testing::PrintToString(run.out);
+            continue;
+        }
+        seen.insert(outcome->first);
+        expect_run(run, dir, inputs, outcome->second);
+        std::remove((dir + "/out").c_str());
+    }
+    // From the limit at which it starts, colmerge2 has room for file 1 and the writer;
+    // a limit a little higher is too low for file 2's copies, a higher one enough.
+    EXPECT_EQ(seen.count("file 2, with its copies"), 1u);
+    EXPECT_EQ(seen.count("done"), 1u);
+#endif
+}
+
 // -- a pipe as input
 
 #ifndef _WIN32
@@ -496,9 +579,16 @@ TEST(SubstitutedFaults, EachGivesItsMessageAndLeavesNoPartialOutput)
         {"the table block of file 2", "colmerge", "heap 2", {2, "Can't open f2" + no_memory, NO_FILE}},
         {"the writer's buffer", "colmerge", "heap 3", {2, "Out of memory\n", NO_FILE}},
         {"the writer's buffer", "colmerge2", "heap 2", {2, "Out of memory\n", NO_FILE}},
-        {"file 2 in the first row", "colmerge2", "heap 3", {2, "Can't open f2" + no_memory, ""}},
-        {"file 2 in the second row", "colmerge2", "heap 4", {2, "Can't open f2" + no_memory, ""}},
-        {"a request beyond those made", "colmerge2", "heap 5", {0, "", "b,x\r\nd,y\r\n"}},
+        {"the copies of file 2's bytes, at its first load",
+         "colmerge2",
+         "heap 3",
+         {2, "Can't open f2" + no_memory, ""}},
+        {"file 2 in the first row", "colmerge2", "heap 4", {2, "Can't open f2" + no_memory, ""}},
+        {"file 2 in the second row, read as in the first",
+         "colmerge2",
+         "heap 5",
+         {2, "Can't open f2" + no_memory, ""}},
+        {"a request beyond those made", "colmerge2", "heap 6", {0, "", "b,x\r\nd,y\r\n"}},
         {"reading the input", "cellpick", "read 1 31", {2, "Error31\n", NO_FILE}},
         {"reading the input", "colcopy", "read 1 31", {2, "Error31\n", NO_FILE}},
         {"reading file 2", "colmerge", "read 2 31", {2, "Error31\n", NO_FILE}},
@@ -620,14 +710,15 @@ TEST(InterruptedOutput, AFaultInALaterRowKeepsTheWholePieces)
         const std::string& row = rows[static_cast<size_t>(k) - 1];
         std::string given = joined({rows.begin(), rows.begin() + (k - 1)}) + row.substr(0, row.find(','));
         std::string kept = given.substr(0, given.size() / 2048 * 2048);
-        // Heap request 1 is file 1, 2 the writer's buffer, 2 + k file 2 in row k; so
-        // are opens (2 the output). Read, length and close 1 are file 1, 1 + k file 2
-        // in row k. From row 2 on, file 2 has the bytes of the row before.
+        // Heap request 1 is file 1, 2 the writer's buffer, 3 the copies of file 2's
+        // bytes at its first load, 3 + k file 2 in row k. Open 1 is file 1, 2 the
+        // output, 2 + k file 2 in row k. Read, length and close 1 are file 1, 1 + k
+        // file 2 in row k. From row 2 on, file 2 has the bytes of the row before.
         struct Fault {
             std::string fault;
             std::string out;
         };
-        for (const Fault& f : {Fault{"heap " + std::to_string(2 + k), "Can't open f2: Out of memory\n"},
+        for (const Fault& f : {Fault{"heap " + std::to_string(3 + k), "Can't open f2: Out of memory\n"},
                                Fault{"open " + std::to_string(2 + k) + " 31", "Can't open f2: Error31\n"},
                                Fault{"length " + std::to_string(1 + k) + " 31", "Error31\n"},
                                Fault{"read " + std::to_string(1 + k) + " 31", "Error31\n"},

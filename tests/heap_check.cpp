@@ -1,14 +1,17 @@
 // The heap platform as the programs have it, built as they are: against musl they link
-// no C++ runtime, so there is no new-handler, and the platform keeps a large block
-// freed for the next large request. Run with the name of a check; exit code 0 when it
-// holds, 1 with the reason on standard error otherwise.
+// no C++ runtime, so there is no new-handler, and the platform maps large blocks
+// itself, keeps one freed for the next large request and takes small ones from a page
+// of its own. Run with the name of a check; exit code 0 when it holds, 1 with the
+// reason on standard error otherwise.
 //   new-handler  (with a C++ runtime) none is installed at the start; the one
 //                installed is the one that mem_alloc's shortage step calls, again for
 //                every new try
 //   no-handler   (without one) none is read, and mem_alloc's shortage step, finding
 //                none, ends the program abnormally
 //   blocks       every block holds the bytes asked for, however blocks are freed and
-//                asked for again, and no two blocks in use share a byte
+//                asked for again, and no two blocks in use share a byte; a block given
+//                back and asked for again with as many bytes or fewer is the same
+//                block, unchanged
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +95,27 @@ static void check_intact(const Block& block)
             fail("a block in use was overwritten");
 }
 
+// Small blocks, more than one page holds, freed out of the order taken and asked for
+// again, with large ones between them.
+static void check_small_blocks()
+{
+    Block small[6];
+    for (int k = 0; k < 6; k++)
+        small[k] = filled(1000 + 16 * static_cast<size_t>(k), static_cast<char>('A' + k));
+    Block large = filled(65527, 'L');
+    const int freed[] = {2, 5, 0};
+    for (int k : freed)
+        plat_heap_free(small[k].bytes);
+    for (int k : freed)
+        small[k] = filled(2048, static_cast<char>('a' + k));
+    for (const Block& block : small)
+        check_intact(block);
+    check_intact(large);
+    for (const Block& block : small)
+        plat_heap_free(block.bytes);
+    plat_heap_free(large.bytes);
+}
+
 // Two tables in use, as colmerge2 holds them, and a third block asked for and freed
 // again, larger and smaller than the one freed before, then kept in use.
 static void check_blocks()
@@ -107,6 +131,21 @@ static void check_blocks()
         check_intact(block);
         plat_heap_free(block.bytes);
     }
+    Block again = filled(65527, 'r');
+    const size_t again_sizes[] = {65527, 100, 65527};
+    for (size_t size : again_sizes) {
+        if (plat_heap_again(again.bytes, again.size, size) != again.bytes)
+            fail("a block asked for again is another one");
+        check_intact(again);
+    }
+    Block larger = {static_cast<char*>(plat_heap_again(again.bytes, again.size, 70000)), 70000, 's'};
+    if (larger.bytes == nullptr)
+        fail("the heap refused a larger block in place of one given back");
+    std::memset(larger.bytes, larger.fill, larger.size);
+    check_intact(first);
+    check_intact(kept);
+    check_intact(larger);
+    plat_heap_free(larger.bytes);
     Block more[3] = {filled(65527, 'x'), filled(40000, 'y'), filled(65527, 'z')};
     for (const Block& block : more)
         check_intact(block);
@@ -116,6 +155,7 @@ static void check_blocks()
         plat_heap_free(block.bytes);
     plat_heap_free(kept.bytes);
     plat_heap_free(first.bytes);
+    check_small_blocks();
 }
 
 int main(int count, char** args)

@@ -97,34 +97,39 @@ TEST_F(Carry, TheSameBytesSelectTheKeptParseAtThePlaceOtherBytesParseAgain)
 {
     Scratch files;
     const std::string name = files / "t.csv";
-    write_file(name, "a,b\r\nc,d\r\ne\r\n");
+    const std::string bytes = "a,b\r\nc,d\r\ne\r\n";
+    write_file(name, bytes);
     ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
     Table* kept = table_current;
     EXPECT_EQ(table_cursor, table_text(kept));
     EXPECT_EQ(kept->owned, 0);
+    EXPECT_EQ(fake_heap.requests, 2);  // the copies of the bytes, then the table block
     ASSERT_EQ(table_next_row(), 1);
     char* place = table_place();
     EXPECT_STREQ(table_next_field(), "a");
     table_close();
     EXPECT_TRUE(fake_heap.freed.empty());  // the parse stays with table_reopen
 
-    // Read again, into a block of its own, which gives way to the kept parse.
+    // Read again: the heap is asked for the block as the loader asks for it, and
+    // gives the kept one back, unchanged.
     ASSERT_EQ(table_reopen(name.c_str(), place), 1);
     EXPECT_EQ(table_current, kept);
     EXPECT_EQ(table_cursor, place);
-    EXPECT_EQ(fake_heap.requests, 2);
-    ASSERT_EQ(fake_heap.freed.size(), 1u);
-    EXPECT_NE(fake_heap.freed[0], kept);
+    EXPECT_EQ(fake_heap.requests, 3);
+    EXPECT_EQ(fake_heap.last_size, bytes.size() + TABLE_BLOCK_EXTRA);
+    EXPECT_TRUE(fake_heap.freed.empty());
     ASSERT_EQ(table_next_row(), 1);
     place = table_place();
     EXPECT_STREQ(table_next_field(), "c");
     table_close();
 
-    // Bytes of the same length that differ in one place: a new parse, from the start.
+    // Bytes of the same length that differ in one place: a new parse in the same
+    // block, from the start.
     write_file(name, "a,b\r\nc,x\r\ne\r\n");
     ASSERT_EQ(table_reopen(name.c_str(), place), 0);
-    EXPECT_NE(table_current, kept);
-    EXPECT_TRUE(was_freed(kept));
+    EXPECT_EQ(table_current, kept);
+    EXPECT_EQ(fake_heap.requests, 4);
+    EXPECT_TRUE(fake_heap.freed.empty());
     EXPECT_EQ(table_cursor, table_text(table_current));
     table_next_row();
     table_next_row();
@@ -132,37 +137,50 @@ TEST_F(Carry, TheSameBytesSelectTheKeptParseAtThePlaceOtherBytesParseAgain)
     EXPECT_STREQ(table_next_field(), "x");
     table_close();
 
+    // A longer file needs a larger block: the kept one goes back to the heap.
+    write_file(name, bytes + "f\r\n");
+    ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
+    EXPECT_NE(table_current, kept);
+    EXPECT_TRUE(was_freed(kept));
+    EXPECT_EQ(fake_heap.requests, 5);
+    EXPECT_EQ(table_cursor, table_text(table_current));
+    table_close();
+
     fake_heap.freed.clear();
     table_reopen_end();
-    EXPECT_EQ(fake_heap.freed.size(), 1u);  // the last parse
+    EXPECT_EQ(fake_heap.freed.size(), 2u);  // the last parse and the copies
     EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);  // nothing kept any more
+    EXPECT_EQ(fake_heap.requests, 7);  // copies and block taken again
     table_close();
     EXPECT_EQ(recorded_out, "");
 }
 
-// The bytes are compared in steps of 64 and then one by one: one byte that differs
-// makes a new parse wherever it stands, and the same bytes once more keep it.
+// The bytes are compared in steps of 128, 64 and 16, then as the last 16 bytes or one
+// by one: one byte that differs makes a new parse wherever it stands, and the same
+// bytes once more keep it. The sizes end the steps at every kind of place.
 TEST_F(Carry, OneByteThatDiffersAnywhereParsesAgain)
 {
     Scratch files;
     const std::string name = files / "t.csv";
-    std::string bytes;
-    while (bytes.size() < 200)
-        bytes += "abcdefg,hij\r\n";
-    bytes.resize(200);
-    write_file(name, bytes);
-    ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
-    table_close();
-    for (size_t at : {0, 15, 16, 63, 64, 100, 127, 128, 191, 192, 199}) {
-        SCOPED_TRACE(at);
-        std::string other = bytes;
-        other[at] = static_cast<char>(other[at] ^ 1);
-        for (const std::string* version : {&other, &bytes}) {
-            write_file(name, *version);
-            EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);  // other bytes: parsed
-            table_close();
-            EXPECT_EQ(table_reopen(name.c_str(), nullptr), 1);  // the same again: kept
-            table_close();
+    for (size_t size : {5, 15, 16, 17, 200, 250, 256, 300}) {
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += "abcdefg,hij\r\n";
+        bytes.resize(size);
+        write_file(name, bytes);
+        ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
+        table_close();
+        for (size_t at = 0; at < size; at++) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, the byte at " + std::to_string(at));
+            std::string other = bytes;
+            other[at] = static_cast<char>(other[at] ^ 1);
+            for (const std::string* version : {&other, &bytes}) {
+                write_file(name, *version);
+                EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);  // other bytes: parsed
+                table_close();
+                EXPECT_EQ(table_reopen(name.c_str(), nullptr), 1);  // the same again: kept
+                table_close();
+            }
         }
     }
     EXPECT_EQ(recorded_out, "");
@@ -182,6 +200,8 @@ TEST_F(Carry, AFailedLoadForgetsTheKeptParse)
     const Case cases[] = {
         {"a missing file", [](const std::string& file) { std::remove(file.c_str()); },
          ": No such file or directory\n"},
+        // The bytes are those kept, but the heap refuses the block that the loader
+        // asks for: the shortage is reported where a load without a kept parse has it.
         {"no heap block", [](const std::string&) { fake_heap.refusals = 1; }, ": Out of memory\n"},
     };
     for (const Case& c : cases) {
@@ -210,6 +230,55 @@ TEST_F(Carry, AFailedLoadForgetsTheKeptParse)
         table_close();
         table_reopen_end();
     }
+}
+
+// The copies of the bytes come from the heap at the first load, and a shortage there
+// is the load's: "Out of memory" after "Can't open" and the name, as for the block.
+TEST_F(Carry, TheCopiesComeFromTheHeapAtTheFirstLoad)
+{
+    Scratch files;
+    const std::string name = files / "t.csv";
+    write_file(name, "a\r\n");
+    keep_going = 1;
+    fake_heap.refusals = 1;
+    EXPECT_EQ(table_reopen(name.c_str(), nullptr), -1);
+    EXPECT_EQ(recorded_out, "Can't open " + name + ": Out of memory\n");
+    EXPECT_EQ(fake_heap.requests, 1);
+    EXPECT_GE(fake_heap.last_size, 2u * TABLE_LARGEST_FILE);
+    EXPECT_EQ(table_current, &empty_table);
+    table_close();
+
+    console_restart();
+    EXPECT_EQ(table_reopen(name.c_str(), nullptr), 0);
+    EXPECT_EQ(fake_heap.requests, 3);
+    table_next_row();
+    EXPECT_STREQ(table_next_field(), "a");
+    table_close();
+    EXPECT_EQ(recorded_out, "");
+}
+
+// A file that grows needs a larger block; the heap may put it where the kept one
+// stood, with other bytes in it. The parse made there then serves the rows after,
+// while the bytes stay the same.
+TEST_F(Carry, AFileThatGrowsIsParsedAgainWhereverItsNewBlockStands)
+{
+    Scratch files;
+    const std::string name = files / "t.csv";
+    std::string bytes = "a\r\n";
+    for (int row = 1; row <= 6; row++) {
+        SCOPED_TRACE(row);
+        write_file(name, bytes);
+        for (int16_t again : {0, 1}) {
+            ASSERT_EQ(table_reopen(name.c_str(), nullptr), again);
+            for (int k = 0; k < row; k++)
+                ASSERT_EQ(table_next_row(), 1);
+            EXPECT_EQ(std::string(table_next_field()), std::string(1, static_cast<char>('a' + row - 1)));
+            EXPECT_EQ(table_next_row(), 0);
+            table_close();
+        }
+        bytes += std::string(1, static_cast<char>('a' + row)) + "\r\n";
+    }
+    EXPECT_EQ(recorded_out, "");
 }
 
 // A parse made with a tail column serves only a load with the same tail column.

@@ -49,6 +49,11 @@ inline constexpr int SPOOLS = 4;
 static Copy copies[SPOOLS];
 static Spool spools[SPOOLS] = {{nullptr, 0, -1}, {nullptr, 0, -1}, {nullptr, 0, -1}, {nullptr, 0, -1}};
 
+// The length of the regular file last opened for reading, as the open's fstat found
+// it, for the length query that follows: one fstat per open. -1: none.
+static int16_t measured_handle = -1;
+static int64_t measured_length = 0;
+
 // A write beyond the file-size limit (ulimit -f) must fail with EFBIG, which reads as a
 // full disk, instead of ending the program by SIGXFSZ before it can say a word. Every
 // program links this file, so ignoring the signal while the program starts covers
@@ -208,7 +213,9 @@ static int above_standard_streams(int fd)
 // within 16 bits. Returns it or -1.
 static int open_descriptor(const char* name, int mode, int permission)
 {
-    int fd = open(name, mode | O_CLOEXEC, static_cast<mode_t>(permission));
+    // openat: musl's open follows an O_CLOEXEC open with a call of fcntl of its own,
+    // for kernels older than 2.6.23; colmerge2 opens file 2 once per row.
+    int fd = openat(AT_FDCWD, name, mode | O_CLOEXEC, static_cast<mode_t>(permission));
     if (fd >= 0 && fd <= STDERR_FILENO)
         fd = above_standard_streams(fd);
     // Handles are 16-bit: a larger descriptor must not come back as another one.
@@ -253,6 +260,10 @@ int16_t plat_open(const char* name, int mode, int permission)
     bool no_length = !S_ISREG(info.st_mode) || info.st_size == 0;
     if (reading && no_length && !spool_stream(fd, info))
         return refuse(fd, errno);
+    if (reading && !no_length) {
+        measured_handle = static_cast<int16_t>(fd);
+        measured_length = static_cast<int64_t>(info.st_size);
+    }
     return static_cast<int16_t>(fd);
 }
 
@@ -295,6 +306,8 @@ int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
 
 int32_t plat_close(int16_t handle)
 {
+    if (handle == measured_handle)
+        measured_handle = -1;
     if (Spool* spool = spool_of(handle)) {
         if (!spool->copy->kept) {
             std::free(spool->copy->bytes);
@@ -314,6 +327,8 @@ int64_t plat_length(int16_t handle)
         }
         return spool->copy->length;
     }
+    if (handle == measured_handle)
+        return measured_length;
     struct stat info;
     if (fstat(handle, &info) != 0)
         return -1;

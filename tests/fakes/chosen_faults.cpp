@@ -92,6 +92,19 @@ void plat_heap_free(void* block)
     std::free(block);
 }
 
+// A heap request like any other: the chosen one fails, whatever block it would reuse.
+void* plat_heap_again(void* block, size_t held, size_t size)
+{
+    if (block == nullptr || size > held) {
+        std::free(block);
+        return plat_heap_alloc(size);
+    }
+    if (!fails(HEAP))
+        return block;
+    std::free(block);
+    return nullptr;
+}
+
 PlatHandler plat_new_handler()
 {
     return std::get_new_handler();

@@ -32,6 +32,19 @@ void plat_heap_free(void* block)
     std::free(block);
 }
 
+// A request as any other, refused or met in the same way, but met by the block given
+// back when that holds the bytes asked for, as the real heap meets it.
+void* plat_heap_again(void* block, size_t held, size_t size)
+{
+    if (block != nullptr && size <= held && fake_heap.refusals == 0) {
+        fake_heap.requests++;
+        fake_heap.last_size = size;
+        return block;
+    }
+    plat_heap_free(block);
+    return plat_heap_alloc(size);
+}
+
 PlatHandler plat_new_handler()
 {
     return fake_heap.new_handler;

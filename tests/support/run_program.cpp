@@ -109,6 +109,8 @@ static void exec_child(const std::string& starter, const std::string& path,
         set_limit(RLIMIT_NOFILE, options.open_file_limit);
     if (options.file_size_limit > 0)
         set_limit(RLIMIT_FSIZE, options.file_size_limit);
+    if (options.address_space_limit > 0)
+        set_limit(RLIMIT_AS, options.address_space_limit);
     // A shell starts a program with these signals at their default, whatever the test
     // runner ignores: SIGXFSZ then ends a program that does not see to it itself.
     signal(SIGXFSZ, SIG_DFL);

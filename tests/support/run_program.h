@@ -17,6 +17,7 @@ struct RunOptions {
     // Above 0: RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which
     // ends the program at a write beyond the limit unless the program ignores it.
     long file_size_limit = 0;
+    long address_space_limit = 0;  // above 0: RLIMIT_AS of the child, in bytes (ulimit -v)
     int input_fd = -1;  // 0 or more: the child's standard input; otherwise /dev/null
     bool input_closed = false;  // the child starts with its standard input closed
     int output_fd = -1;  // 0 or more: the child's standard output, not captured
