@@ -303,6 +303,9 @@ TEST(TooLittleAddressSpace, Colmerge2StartsWhereColmergeDoesAndReportsEveryShort
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no limit on address space to lower";
 #else
+    if (!qemu_program().empty())
+        GTEST_SKIP() << "qemu-user keeps the address-space limit from the program it runs (it ignores "
+                        "setrlimit of RLIMIT_AS)";
     const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
     ScratchDir scratch;
     const std::string& dir = directory_with(scratch, inputs);
