@@ -59,7 +59,9 @@ if(BATCHKIT_SOURCE_DATE_EPOCH)
   endforeach()
 endif()
 
-if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+# Not in the builds that check the code (sanitizers, coverage, fuzzing): nothing of
+# theirs is shipped, and their reports name the files where they are.
+if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" AND NOT (BATCHKIT_SANITIZE OR BATCHKIT_COVERAGE OR BATCHKIT_FUZZ))
   # The later map wins where both match, as the build folder inside the sources does.
   set(BATCHKIT_PREFIX_MAPS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
   add_compile_options(${BATCHKIT_PREFIX_MAPS})
