@@ -3,8 +3,8 @@
 // and a wait sleeps until its instant and never ends before it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -35,11 +35,16 @@ static int64_t processor_ns()
 
 TEST(RawClock, CalendarTimeIsTheSystemTime)
 {
-    time_t before = time(nullptr);
+    // Not time(): Linux answers it from a coarse clock that may lag a tick behind.
+    using std::chrono::system_clock;
+    auto seconds = [](system_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    };
+    int64_t before = seconds(system_clock::now());
     PlatCalendarTime now = plat_calendar_now();
-    time_t after = time(nullptr);
-    EXPECT_GE(now.seconds, int64_t{before});
-    EXPECT_LE(now.seconds, int64_t{after});
+    int64_t after = seconds(system_clock::now());
+    EXPECT_GE(now.seconds, before);
+    EXPECT_LE(now.seconds, after);
     EXPECT_GE(now.nanoseconds, 0);
     EXPECT_LT(now.nanoseconds, 1'000'000'000);
 }
