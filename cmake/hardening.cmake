@@ -12,7 +12,10 @@
 # full RELRO: relocations read-only, every symbol bound at start.
 #
 # A static program is static-PIE: its load address is random like any PIE's, yet it
-# still needs no dynamic loader, which is what makes static programs start fast.
+# still needs no dynamic loader, which is what makes static programs start fast. That
+# takes the C library's start file for it, rcrt1.o, which Debian 12's glibc lacks on
+# some architectures (s390x, armhf, riscv64): there the static programs are linked
+# plain static, at a fixed address (configure checks, and says which).
 include(CheckCXXCompilerFlag)
 
 foreach(flag -fstack-protector-strong -fcf-protection)
@@ -44,12 +47,36 @@ if(BATCHKIT_STATIC AND NOT BATCHKIT_SANITIZE)
   set(BATCHKIT_STATIC_PROGRAMS TRUE)
 endif()
 
+# BATCHKIT_STATIC_PIE: the compiler's C library links a static-PIE program. (musl's
+# programs are always static-PIE: cmake/musl.cmake demands musl's rcrt1.o.)
+set(BATCHKIT_STATIC_PIE FALSE)
+if(BATCHKIT_ELF AND BATCHKIT_STATIC_PROGRAMS)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_compiles("int main() { return 0; }" BATCHKIT_LINKS_STATIC_PIE)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_QUIET)
+  set(BATCHKIT_STATIC_PIE ${BATCHKIT_LINKS_STATIC_PIE})
+  if(BATCHKIT_STATIC_PIE)
+    message(STATUS "Static programs of the compiler's C library: static-PIE")
+  else()
+    message(STATUS "Static programs of the compiler's C library: plain static, at a fixed address "
+      "(it has no static-PIE start file, rcrt1.o)")
+  endif()
+endif()
+
 # batchkit_link_program(NAME): links program NAME, statically if BATCHKIT_STATIC_PROGRAMS,
-# and on ELF as a PIE with full RELRO.
+# and on ELF as a PIE with full RELRO: a static one as static-PIE where its C library
+# allows, else plain static.
 function(batchkit_link_program name)
   if(BATCHKIT_ELF)
-    if(BATCHKIT_STATIC_PROGRAMS)
+    if(BATCHKIT_STATIC_PROGRAMS AND (BATCHKIT_STATIC_PIE OR BATCHKIT_PROGRAMS_MUSL))
       target_link_options(${name} PRIVATE -static-pie)
+    elseif(BATCHKIT_STATIC_PROGRAMS)
+      target_link_options(${name} PRIVATE -static)
     else()
       target_link_options(${name} PRIVATE -pie)
     endif()

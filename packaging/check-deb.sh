@@ -3,8 +3,9 @@
 # that it holds the build's programs (BUILD_DIR/programs.txt, which CMake writes) in
 # usr/bin, their manual pages and batchkit(5) compressed, the copyright file and a
 # changelog of the package's version; that its control fields name the package, its
-# maintainer and computed dependencies; that the programs are PIE with full RELRO; and
-# that lintian reports no error and no warning.
+# maintainer and computed dependencies; that the programs are PIE with full RELRO (or
+# plain static with RELRO where the C library has no static-PIE start file); and that
+# lintian reports no error and no warning.
 #   packaging/check-deb.sh BUILD_DIR
 set -euo pipefail
 
@@ -82,11 +83,20 @@ changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
   fail "the changelog's latest version is '$changelog_version', the package's '$(field Version)'"
 
 # Position-independent, with full RELRO: an ELF file of the DYN type with a GNU_RELRO
-# segment and immediate binding.
+# segment and immediate binding. Where the C library has no static-PIE start file
+# (configure said so), a static program is plain static: of the EXEC type, with its
+# RELRO segment and no dynamic section to bind.
+plain_static=false
+grep -q '^BATCHKIT_LINKS_STATIC_PIE:INTERNAL=$' "$build/CMakeCache.txt" && plain_static=true
+kind="PIE, full RELRO"
 for program in "${programs[@]}"; do
   elf=$build/bin/$program
-  readelf -hW "$elf" | grep -Eq 'Type: +DYN' || fail "$program is no PIE"
   readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+  if $plain_static && readelf -hW "$elf" | grep -Eq 'Type: +EXEC' && ! readelf -lW "$elf" | grep -q INTERP; then
+    kind="plain static, RELRO"
+    continue
+  fi
+  readelf -hW "$elf" | grep -Eq 'Type: +DYN' || fail "$program is no PIE"
   readelf -dW "$elf" | grep -Eq 'FLAGS_1.*\bNOW\b' || fail "$program does not bind at start (no BIND_NOW)"
 done
 
@@ -97,7 +107,7 @@ if ! lintian --fail-on error,warning "$deb" >"$out.lintian" 2>&1; then
 fi
 
 if ((status == 0)); then
-  echo "$(basename "$deb"): ${#programs[@]} programs (PIE, full RELRO), $((${#programs[@]} + 1)) pages," \
+  echo "$(basename "$deb"): ${#programs[@]} programs ($kind), $((${#programs[@]} + 1)) pages," \
     "depends on '$(field Depends)', lintian clean"
 fi
 exit "$status"

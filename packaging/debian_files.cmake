@@ -58,13 +58,21 @@ foreach(program IN LISTS programs)
   endif()
 endforeach()
 
-# lintian takes a static-PIE program, an ELF file of the PIE type that names no
-# library, for a shared library that fails to name its own.
+# Static on purpose, which lintian asks to be said. It takes a static-PIE program, an
+# ELF file of the PIE type that names no library, for a shared library that fails to
+# name its own; a plain static one (where the C library has no static-PIE start
+# file) it reports as such.
 if(CPACK_BATCHKIT_STATIC)
+  if(CPACK_BATCHKIT_STATIC_PIE)
+    set(kind "They are static-PIE executables,\n# not shared libraries; they need no library at all.")
+    set(tag shared-library-lacks-prerequisites)
+  else()
+    set(kind "This C library has no start file\n# for static-PIE programs: they are plain static.")
+    set(tag statically-linked-binary)
+  endif()
   file(WRITE ${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}
     "# Static on purpose: a program without a dynamic loader and without libraries to\n"
     "# map starts in about a third of the time of the same program linked dynamically,\n"
-    "# and scripts start these programs many times. They are static-PIE executables,\n"
-    "# not shared libraries; they need no library at all.\n"
-    "${CPACK_PACKAGE_NAME}: shared-library-lacks-prerequisites [usr/bin/*]\n")
+    "# and scripts start these programs many times. ${kind}\n"
+    "${CPACK_PACKAGE_NAME}: ${tag} [usr/bin/*]\n")
 endif()

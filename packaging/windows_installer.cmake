@@ -1,16 +1,19 @@
 # The Windows installer beside the ZIP: `cmake --build build-windows --target package`
 # makes batchkit-VERSION-windows-x86_64.msi too. windows_msi.cmake runs after the ZIP
 # is made and turns the tree the ZIP was made of into the installer, so both hold the
-# same files. Without wixl and msibuild (Debian packages wixl and msitools)
-# the package target makes the ZIP alone.
+# same files. Without wixl, msibuild and faketime (Debian packages wixl, msitools and
+# faketime) the package target makes the ZIP alone.
 find_program(BATCHKIT_WIXL wixl)
 find_program(BATCHKIT_MSIBUILD msibuild)
-if(BATCHKIT_WIXL AND BATCHKIT_MSIBUILD)
+# The package step runs with SOURCE_DATE_EPOCH set (packaging/package_time.cmake), and
+# then windows_msi.cmake stamps the installer with it through faketime.
+find_program(BATCHKIT_FAKETIME faketime)
+if(BATCHKIT_WIXL AND BATCHKIT_MSIBUILD AND (BATCHKIT_FAKETIME OR NOT BATCHKIT_SOURCE_DATE_EPOCH))
   list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows_msi.cmake)
   set(CPACK_BATCHKIT_WIXL ${BATCHKIT_WIXL})
   set(CPACK_BATCHKIT_MSIBUILD ${BATCHKIT_MSIBUILD})
 else()
-  message(STATUS "wixl or msibuild not found: the package target makes no installer")
+  message(STATUS "wixl, msibuild or faketime not found: the package target makes no installer")
 endif()
 
 if(NOT BATCHKIT_TESTS)

@@ -98,6 +98,25 @@ TEST_F(Cellpick, ALengthBeyondThirtyTwoBitsDoesNotWrap)
     EXPECT_EQ(run.exit_code, 2);
 }
 
+// A file's times past 2038 do not fit a 32-bit time_t: on a 32-bit system a program
+// built without 64-bit times fails to stat such a file (EOVERFLOW, "Error75"). The
+// date is set by the system's touch, whatever this test's own time_t.
+TEST_F(Cellpick, AFileDatedPast2038LoadsAsAnyOther)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /bin/sh to set the date, and its file times are 64 bits wide";
+#else
+    std::string name = dir + "/late.csv";
+    write_file(name, "a\r\nb\r\nc,d\r\n");
+    const char* set_2040 = "touch -d @2208988800 \"$0\" && test \"$(stat -c %Y \"$0\")\" = 2208988800";
+    if (run_program("/bin/sh", {"-c", set_2040, name}).exit_code != 0)
+        GTEST_SKIP() << "the file system keeps no date past 2038";
+    RunResult run = run_program("cellpick", {name});
+    EXPECT_EQ(run.out, "d\n");
+    EXPECT_EQ(run.exit_code, 0);
+#endif
+}
+
 TEST_F(Cellpick, SwitchesNameTheFileBeforeTheElement)
 {
     std::string name = dir + "/t.csv";
@@ -189,8 +208,14 @@ TEST_F(Cellpick, AFifoLoadsLikeAFileOfItsBytes)
     for (const Case& c : cases) {
         unlink(fifo.c_str());
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Opened by a relative name: under qemu-user with a sysroot (-L), a fork while
+        // another thread has qemu look up an absolute path can leave the child waiting
+        // for ever on qemu's lock of that lookup.
+        int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dir_fd, 0);
         std::thread writer([&] {
-            int fd = open(fifo.c_str(), O_WRONLY);
+            int fd = openat(dir_fd, "fifo", O_WRONLY | O_CLOEXEC);
+            close(dir_fd);
             if (fd < 0)
                 return;
             size_t done = 0;

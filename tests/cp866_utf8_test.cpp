@@ -10,6 +10,7 @@
 
 #include "console/cp866.h"
 #include "platform/cp866_utf8.h"
+#include "tests/support/run_program.h"
 
 static std::vector<std::string> pieces;
 
@@ -66,7 +67,10 @@ TEST(Cp866Utf8, UpperHalfAgreesWithTheCLibrary)
 {
     iconv_t converter = iconv_open("UTF-8", "CP866");
     if (converter == reinterpret_cast<iconv_t>(-1))
-        GTEST_SKIP() << "the C library has no CP866 converter";
+        GTEST_SKIP() << "the C library has no CP866 converter"
+                     << (qemu_program().empty()
+                             ? ""
+                             : " (a cross build's target libraries come without gconv modules)");
     for (int byte = 0x80; byte <= 0xFF; byte++) {
         char in[1] = {static_cast<char>(byte)};
         char out[8];

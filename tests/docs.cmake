@@ -17,6 +17,13 @@ elseif(EXISTS ${windows_text})
   list(APPEND documents ${windows_text})
 endif()
 
+# The examples run the programs from a shell of the host, which in a cross build may
+# not start them (tests/docs/host_runs.sh): then they skip with the reason.
+set(host_runs "")
+if(CMAKE_CROSSCOMPILING AND NOT WIN32 AND BATCHKIT_PYTHON3)
+  set(host_runs sh ${CMAKE_CURRENT_SOURCE_DIR}/docs/host_runs.sh ${BATCHKIT_BIN_DIR}/argcount)
+endif()
+
 foreach(document ${documents})
   get_filename_component(name ${document} NAME)
   string(REGEX REPLACE "\\.(md|txt)$" "" name ${name})
@@ -34,8 +41,8 @@ foreach(document ${documents})
     endif()
   endif()
   if(BATCHKIT_PYTHON3)
-    add_test(NAME doc_${name} COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/run_examples.py
-      ${runner_arguments})
+    add_test(NAME doc_${name} COMMAND ${host_runs} ${BATCHKIT_PYTHON3}
+      ${CMAKE_CURRENT_SOURCE_DIR}/docs/run_examples.py ${runner_arguments})
   else()
     add_test(NAME doc_${name} COMMAND sh -c "echo 'python3 not found: the examples of ${name} do not run'; exit 77")
   endif()
@@ -45,7 +52,8 @@ endforeach()
 # The runner itself, on documents of its own: what agrees passes, and every kind of
 # disagreement fails.
 if(BATCHKIT_PYTHON3 AND NOT WIN32)
-  add_test(NAME doc_runner COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/runner_check.py
+  add_test(NAME doc_runner COMMAND ${host_runs} ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/runner_check.py
     --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR} --groff ${BATCHKIT_GROFF}
     --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(doc_runner PROPERTIES SKIP_RETURN_CODE 77)
 endif()

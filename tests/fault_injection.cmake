@@ -22,4 +22,5 @@ batchkit_test(fault_injection_test
   SOURCES fault_injection_test.cpp
   PLATFORM none
   PROGRAMS cellpick colcopy colmerge colmerge2 ZEPT ${faulty_programs})
-target_compile_definitions(fault_injection_test PRIVATE FAULTY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+target_compile_definitions(fault_injection_test PRIVATE FAULTY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+  BATCHKIT_PROGRAMS_STATIC=$<BOOL:${BATCHKIT_STATIC_PROGRAMS}>)

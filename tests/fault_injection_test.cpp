@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,11 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#ifndef _WIN32  // the cases that only POSIX has
-#include <elf.h>
-#endif
 
 #include "tests/support/run_program.h"
+#ifndef _WIN32  // the cases that only POSIX has
+#include "tests/support/elf.h"
+#endif
 
 static const std::string NO_FILE = "(no such file)";  // as an expected output: none was made
 
@@ -74,21 +75,8 @@ static std::vector<std::string> args_for(const std::string& program, std::vector
 // True when the program has no dynamic loader, which would need descriptors of its own.
 static bool is_static(const std::string& program)
 {
-    std::string image = read_file(program_path(program));
-    if (image.size() < sizeof(Elf64_Ehdr))
-        return false;
-    Elf64_Ehdr head;
-    std::memcpy(&head, image.data(), sizeof head);
-    for (size_t i = 0; i < head.e_phnum; i++) {
-        size_t at = head.e_phoff + i * head.e_phentsize;
-        if (at + sizeof(Elf64_Phdr) > image.size())
-            return false;
-        Elf64_Phdr entry;
-        std::memcpy(&entry, image.data() + at, sizeof entry);
-        if (entry.p_type == PT_INTERP)
-            return false;
-    }
-    return true;
+    ElfFacts facts = elf_facts(read_file(program_path(program)));
+    return facts.valid && !facts.interpreter;
 }
 
 // Under the sanitizers LeakSanitizer needs descriptors of its own at exit; it is kept
@@ -108,63 +96,125 @@ static RunResult run_with_few_files(const std::string& program, const std::vecto
 }
 #endif
 
+// The cases below ask whether a program is static, which the ELF reader answers for
+// the build's own kind of program on every architecture: 32- or 64-bit, either byte
+// order, with or without a dynamic loader as the build links them.
+TEST(ElfFacts, EveryProgramIsOfTheTestsOwnKind)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows programs are PE files";
+#else
+    ElfFacts own = elf_facts(read_file("/proc/self/exe"));
+    ASSERT_TRUE(own.valid);
+    EXPECT_EQ(own.wide, sizeof(void*) == 8);
+    EXPECT_EQ(own.big_endian, std::endian::native == std::endian::big);
+    for (const char* program : {"cellpick", "colcopy", "colmerge", "colmerge2", "ZEPT"}) {
+        ElfFacts facts = elf_facts(read_file(program_path(program)));
+        EXPECT_TRUE(facts.valid) << program;
+        EXPECT_EQ(facts.wide, own.wide) << program;
+        EXPECT_EQ(facts.big_endian, own.big_endian) << program;
+        EXPECT_EQ(facts.machine, own.machine) << program;
+        EXPECT_EQ(facts.interpreter, !BATCHKIT_PROGRAMS_STATIC) << program;
+    }
+    EXPECT_FALSE(elf_facts("#!/bin/sh\n").valid);
+#endif
+}
+
 // -- too many open files
 
 // Standard input, output and error take descriptors 0 to 2, so a limit of 3 leaves no
 // descriptor, and a limit of 4 leaves one. colcopy and colmerge close every input
 // before they create the output and never hold two files at once; colmerge2 keeps
 // the output open while it reads file 2 afresh for each row.
+#ifndef _WIN32
+struct FileLimitCase {
+    const char* what;
+    std::string program;
+    long limit;
+    std::vector<Given> given;
+    std::vector<std::string> args;
+    Expect expect;
+};
+
+static const std::vector<Given> LIMIT_INPUTS = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
+static const std::string NO_ROOM = ": Too many open files\n";
+
+static void expect_file_limit_runs(const std::vector<FileLimitCase>& cases)
+{
+    for (const FileLimitCase& c : cases) {
+        SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
+        ScratchDir scratch;
+        const std::string& dir = directory_with(scratch, c.given);
+        RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
+        expect_run(run, dir, c.given, c.expect);
+    }
+}
+#endif
+
+TEST(TooManyOpenFiles, NoDescriptorLeftFailsTheFirstOpen)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on open files to lower";
+#else
+    if (!qemu_program().empty())
+        GTEST_SKIP() << "under qemu-user the limit of 3 holds for qemu itself, which then cannot open "
+                        "its own libraries to start the program";
+    const std::vector<FileLimitCase> cases = {
+        {"no descriptor", "cellpick", 3, LIMIT_INPUTS, {"f1"}, {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+        {"no descriptor", "colcopy", 3, LIMIT_INPUTS, {"f1", "out"}, {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+        {"no descriptor",
+         "colmerge",
+         3,
+         LIMIT_INPUTS,
+         {"f1", "f2", "out"},
+         {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+        {"no descriptor",
+         "colmerge2",
+         3,
+         LIMIT_INPUTS,
+         {"f1", "f2", "out"},
+         {2, "Can't open f1" + NO_ROOM, NO_FILE}},
+    };
+    for (const FileLimitCase& c : cases)
+        if (!is_static(c.program))
+            GTEST_SKIP() << c.program << " is linked dynamically: its dynamic loader needs a descriptor "
+                         << "to open the libraries";
+    expect_file_limit_runs(cases);
+#endif
+}
+
 TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no limit on open files to lower";
 #else
-    struct Case {
-        const char* what;
-        std::string program;
-        long limit;
-        std::vector<Given> given;
-        std::vector<std::string> args;
-        Expect expect;
-    };
-    const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
     const std::vector<Given> with_old_output = {{"f1", "a,b\r\n"}, {"f2", "x\r\n"}, {"out", "old\r\n"}};
-    const std::string no_room = ": Too many open files\n";
-    const std::vector<Case> cases = {
-        {"no descriptor", "cellpick", 3, inputs, {"f1"}, {2, "Can't open f1" + no_room, NO_FILE}},
-        {"no descriptor", "colcopy", 3, inputs, {"f1", "out"}, {2, "Can't open f1" + no_room, NO_FILE}},
-        {"no descriptor",
+    const std::vector<FileLimitCase> cases = {
+        {"one descriptor is enough", "colcopy", 4, LIMIT_INPUTS, {"f1", "out"}, {0, "", "a,b\r\nc,d\r\n"}},
+        {"one descriptor is enough",
          "colmerge",
-         3,
-         inputs,
+         4,
+         LIMIT_INPUTS,
          {"f1", "f2", "out"},
-         {2, "Can't open f1" + no_room, NO_FILE}},
-        {"no descriptor",
-         "colmerge2",
-         3,
-         inputs,
-         {"f1", "f2", "out"},
-         {2, "Can't open f1" + no_room, NO_FILE}},
-        {"one descriptor is enough", "colcopy", 4, inputs, {"f1", "out"}, {0, "", "a,b\r\nc,d\r\n"}},
-        {"one descriptor is enough", "colmerge", 4, inputs, {"f1", "f2", "out"}, {0, "", "b,x\r\nd,y\r\n"}},
+         {0, "", "b,x\r\nd,y\r\n"}},
         {"one descriptor: file 2 fails in the first row",
          "colmerge2",
          4,
-         inputs,
+         LIMIT_INPUTS,
          {"f1", "f2", "out"},
-         {2, "Can't open f2" + no_room, ""}},
+         {2, "Can't open f2" + NO_ROOM, ""}},
         {"one descriptor: the old output is emptied",
          "colmerge2",
          4,
          with_old_output,
          {"f1", "f2", "out"},
-         {2, "Can't open f2" + no_room, ""}},
+         {2, "Can't open f2" + NO_ROOM, ""}},
         {"one descriptor, with the opens shown",
          "colmerge2",
          4,
-         inputs,
+         LIMIT_INPUTS,
          {"+", "f1", "f2", "out"},
-         {2, "Reading f1\nWriting out\nCan't open f2" + no_room, ""}},
+         {2, "Reading f1\nWriting out\nCan't open f2" + NO_ROOM, ""}},
         {"one descriptor: file 1 without rows never opens file 2",
          "colmerge2",
          4,
@@ -174,19 +224,11 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
         {"two descriptors are enough",
          "colmerge2",
          5,
-         inputs,
+         LIMIT_INPUTS,
          {"f1", "f2", "out"},
          {0, "", "b,x\r\nd,y\r\n"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.program + " at " + std::to_string(c.limit) + ": " + c.what);
-        if (c.limit == 3 && !is_static(c.program))
-            continue;  // its dynamic loader could not even open the libraries
-        ScratchDir scratch;
-        const std::string& dir = directory_with(scratch, c.given);
-        RunResult run = run_with_few_files(c.program, c.args, {.directory = dir, .open_file_limit = c.limit});
-        expect_run(run, dir, c.given, c.expect);
-    }
+    expect_file_limit_runs(cases);
 #endif
 }
 
@@ -261,6 +303,9 @@ TEST(TooLittleAddressSpace, Colmerge2StartsWhereColmergeDoesAndReportsEveryShort
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no limit on address space to lower";
 #else
+    if (!qemu_program().empty())
+        GTEST_SKIP() << "qemu-user keeps the address-space limit from the program it runs (it ignores "
+                        "setrlimit of RLIMIT_AS)";
     const std::vector<Given> inputs = {{"f1", "a,b\r\nc,d\r\n"}, {"f2", "x\r\ny\r\n"}};
     ScratchDir scratch;
     const std::string& dir = directory_with(scratch, inputs);
@@ -308,6 +353,11 @@ TEST(TooLittleAddressSpace, Colmerge2StartsWhereColmergeDoesAndReportsEveryShort
 #ifndef _WIN32
 // Writes bytes to fd from a thread of its own and closes it; a reader that stops
 // early ends the writing.
+//
+// FIFO_WRITER_NOTE: a thread that opens a FIFO while the test forks a program names
+// it relative to a directory descriptor. Under qemu-user with a sysroot (-L), qemu
+// looks every absolute path up in the sysroot under a lock, and a fork at that moment
+// leaves the child waiting for that lock for ever.
 static std::thread feeder(int fd, const std::string& bytes)
 {
     return std::thread([fd, &bytes] {
@@ -436,10 +486,13 @@ TEST(PipeAsInput, LoadsLikeAFileOfItsBytes)
         RunOptions options{.directory = dir, .time_limit = 60};
         std::thread writer;
         if (fifo) {
-            std::string path = dir + "/fifo";
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-            writer = std::thread([path, &c] {
-                int fd = open(path.c_str(), O_WRONLY);
+            ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+            // Opened by a name relative to the directory (FIFO_WRITER_NOTE).
+            int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dir_fd, 0);
+            writer = std::thread([dir_fd, &c] {
+                int fd = openat(dir_fd, "fifo", O_WRONLY | O_CLOEXEC);
+                close(dir_fd);
                 if (fd >= 0)
                     feeder(fd, c.fed).join();
             });
@@ -483,9 +536,10 @@ TEST(PipeAsInput, ColmergeTwoGivesColmergesOutputForAProcessSubstitution)
         ScratchDir scratch;
         const std::string& dir = directory_with(scratch, {{"f1", rows1}, {"f2", f2}});
         RunResult oracle = run_program("colmerge", {"f1", "f2", "expected"}, {.directory = dir});
-        RunResult run =
-            run_program("/bin/bash", {"-c", "exec \"$0\" f1 <(cat f2) out", program_path("colmerge2")},
-                        {.directory = dir, .time_limit = 60});
+        // $1: under qemu-user, the emulator that starts a program of the target.
+        RunResult run = run_program(
+            "/bin/bash", {"-c", "exec $1 \"$0\" f1 <(cat f2) out", program_path("colmerge2"), qemu_program()},
+            {.directory = dir, .time_limit = 60});
         EXPECT_EQ(run.exit_code, oracle.exit_code);
         EXPECT_EQ(run.out, oracle.out);
         EXPECT_TRUE(read_file(dir + "/out") == read_file(dir + "/expected")) << "the outputs differ";

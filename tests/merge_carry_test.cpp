@@ -137,10 +137,13 @@ TEST_F(Carry, TheSameBytesSelectTheKeptParseAtThePlaceOtherBytesParseAgain)
     EXPECT_STREQ(table_next_field(), "x");
     table_close();
 
-    // A longer file needs a larger block: the kept one goes back to the heap.
+    // A longer file needs a larger block: the kept one goes back to the heap, and the
+    // table is the block asked for anew (which malloc may put where the kept one was,
+    // as a 32-bit glibc does).
     write_file(name, bytes + "f\r\n");
     ASSERT_EQ(table_reopen(name.c_str(), nullptr), 0);
-    EXPECT_NE(table_current, kept);
+    EXPECT_EQ(table_current, fake_heap.last_block);
+    EXPECT_EQ(fake_heap.last_size, bytes.size() + 3 + TABLE_BLOCK_EXTRA);
     EXPECT_TRUE(was_freed(kept));
     EXPECT_EQ(fake_heap.requests, 5);
     EXPECT_EQ(table_cursor, table_text(table_current));

@@ -22,6 +22,7 @@ void* plat_heap_alloc(size_t size)
     void* block = std::malloc(size);
     if (block != nullptr)
         std::memset(block, 0xA5, size);  // as a heap that had used this memory before
+    fake_heap.last_block = block;
     return block;
 }
 

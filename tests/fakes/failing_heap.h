@@ -14,6 +14,7 @@ struct FakeHeap {
     int refusals = 0;  // requests still to refuse; -1: refuse every request
     int requests = 0;
     size_t last_size = 0;
+    void* last_block = nullptr;  // what the last request was given
     PlatHandler new_handler = nullptr;  // what plat_new_handler reports
     std::vector<void*> freed;
 };

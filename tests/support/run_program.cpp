@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,53 @@
 std::string program_path(const std::string& program)
 {
     return std::string(BATCHKIT_BIN_DIR) + "/" + program;
+}
+
+std::string qemu_program()
+{
+    const char* qemu = std::getenv("BATCHKIT_QEMU");
+    return qemu != nullptr ? qemu : "";
+}
+
+// The ELF identification and machine of the file at path (bytes 0 to 19), or empty.
+static std::string elf_kind(const char* path)
+{
+    char head[20];
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    if (got != sizeof head || std::memcmp(head, ELFMAG, SELFMAG) != 0)
+        return std::string();
+    return std::string(head, 7) + std::string(head + 18, 2);  // magic, class, byte order; e_machine
+}
+
+// The kind of the test program itself, read once at its start: qemu-user finds its
+// /proc/self/exe by the path the test was started with, which a child's chdir may
+// make point elsewhere.
+static const std::string OWN_KIND = elf_kind("/proc/self/exe");
+
+std::string starter_for(const std::string& path)
+{
+    std::string qemu = qemu_program();
+    std::string kind = elf_kind(path.c_str());
+    return !qemu.empty() && !kind.empty() && kind == OWN_KIND ? qemu : std::string();
+}
+
+void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv)
+{
+    if (starter.empty()) {
+        execv(path.c_str(), argv.data());
+        return;
+    }
+    // qemu's -0 gives the program its entry 0; the sysroot comes from QEMU_LD_PREFIX.
+    std::string program = starter;
+    std::string flag = "-0";
+    std::string target = path;
+    std::vector<char*> qemu_argv{program.data(), flag.data(), argv[0], target.data()};
+    qemu_argv.insert(qemu_argv.end(), argv.begin() + 1, argv.end());
+    execv(program.c_str(), qemu_argv.data());
 }
 
 static void set_limit(int resource, long value)
@@ -36,8 +85,8 @@ struct ChildFds {
     int started;
 };
 
-static void exec_child(const std::string& path, const std::vector<std::string>& args,
-                       const RunOptions& options, const ChildFds& fds)
+static void exec_child(const std::string& starter, const std::string& path,
+                       const std::vector<std::string>& args, const RunOptions& options, const ChildFds& fds)
 {
     if (fds.out >= 0)
         dup2(fds.out, STDOUT_FILENO);
@@ -78,7 +127,7 @@ static void exec_child(const std::string& path, const std::vector<std::string>& 
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    exec_program(starter, path, argv);
     _exit(127);
 }
 
@@ -128,11 +177,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if ((capture && pipe(out_pipe) != 0) || (options.capture_errors && pipe(err_pipe) != 0) ||
         pipe2(start_pipe, O_CLOEXEC) != 0)
         return RunResult{-1, "", ""};
+    std::string starter = starter_for(path);
     fflush(nullptr);
     SteadyClock::time_point called = SteadyClock::now();
     pid_t child = fork();
     if (child == 0)
-        exec_child(path, args, options,
+        exec_child(starter, path, args, options,
                    {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
     for (int fd : {out_pipe[1], err_pipe[1], start_pipe[1]})
         if (fd >= 0)

@@ -49,6 +49,23 @@ struct RunResult {
 // The path of a program in the build's bin directory.
 std::string program_path(const std::string& program);
 
+// In a cross build whose tests run under qemu-user, the qemu program (the toolchain
+// files in cmake/ name it in the environment variable BATCHKIT_QEMU); empty when the
+// tests run on their own processor. A case that needs what qemu-user does not emulate
+// skips when it is set.
+std::string qemu_program();
+
+// What starts the program at path: under qemu-user, qemu for a program of the target,
+// which the host cannot start itself; empty where the host starts it (a native test, a
+// program of the host such as /bin/bash). Asked before a fork, as the child may have no
+// descriptor left to read the file with. POSIX only.
+std::string starter_for(const std::string& path);
+
+// Replaces the calling process with the program at path, started with argv (entry 0
+// first, ended by a null pointer), through starter when that is not empty. Returns
+// only if the program could not be started. POSIX only.
+void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv);
+
 // The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
 // counts from 3, as for a program that a shell starts. On Windows (CreateProcessW, the
 // arguments taken in the OEM code page as from a .bat file) the limits and SIGPIPE do

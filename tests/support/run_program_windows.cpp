@@ -15,6 +15,11 @@ std::string program_path(const std::string& program)
     return std::string(BATCHKIT_BIN_DIR) + "/" + program + ".exe";
 }
 
+std::string qemu_program()
+{
+    return std::string();  // wine runs the programs; it is no processor emulator
+}
+
 // One argument as the C runtime splits a command line: in quotes when it is empty or
 // holds a blank or a quote; a quote, and the backslashes right before a quote or the
 // closing quote, are escaped with a backslash each.

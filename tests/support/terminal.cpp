@@ -63,7 +63,8 @@ std::string screen_text(const Screen& screen)
     return text;
 }
 
-[[noreturn]] static void exec_on_terminal(const std::string& path, const std::vector<std::string>& args,
+[[noreturn]] static void exec_on_terminal(const std::string& starter, const std::string& path,
+                                          const std::vector<std::string>& args,
                                           const TerminalOptions& options)
 {
     termios settings;
@@ -83,7 +84,7 @@ std::string screen_text(const Screen& screen)
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    exec_program(starter, path, argv);
     _exit(127);
 }
 
@@ -108,13 +109,14 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
     int started[2];
     if (pipe2(started, O_CLOEXEC) != 0)
         return result;
+    std::string starter = starter_for(path);
     SteadyClock::time_point called = SteadyClock::now();
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child < 0)
         return result;
     if (child == 0)
-        exec_on_terminal(path, args, options);
+        exec_on_terminal(starter, path, args, options);
     close(started[1]);
     char ignored;
     while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
