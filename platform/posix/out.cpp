@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -13,16 +14,6 @@
 #include "platform/posix/locale_name.h"
 
 const int16_t PLAT_STDOUT_HANDLE = STDOUT_FILENO;
-
-// Standard output that is no terminal waits here until a block is full, in blocks of
-// its file's st_blksize up to 8192 bytes. The program keeps the buffer itself, so that
-// the bytes and their order are the same with every C library, and so that it knows
-// what failed.
-inline constexpr size_t LARGEST_BLOCK = 8192;
-static char waiting[LARGEST_BLOCK];
-static size_t waiting_count;
-static size_t block;  // 0: nothing waits (a terminal)
-static int first_failure;  // errno of the first write of standard output that failed
 
 // A reader that has gone (a pipe closed as `| head` closes it) makes a write fail with
 // EPIPE instead of ending the program by SIGPIPE before it can tell its outcome. Every
@@ -48,19 +39,9 @@ static int write_all(int fd, const char* bytes, size_t count, size_t* done)
     return 0;
 }
 
-static void send(const char* bytes, size_t count)
+int plat_stdout_send(const char* bytes, size_t count, size_t* done)
 {
-    size_t done;
-    int failure = write_all(STDOUT_FILENO, bytes, count, &done);
-    if (failure != 0 && first_failure == 0)
-        first_failure = failure;
-}
-
-static void flush_waiting()
-{
-    if (waiting_count > 0)
-        send(waiting, waiting_count);
-    waiting_count = 0;
+    return write_all(STDOUT_FILENO, bytes, count, done);
 }
 
 // Whether the terminal's locale reads UTF-8. The C library knows the locales installed
@@ -80,42 +61,22 @@ static bool locale_reads_utf8()
 }
 
 // The locale is asked only for a terminal, so that a program writing to a pipe or a
-// file starts no slower for it.
-bool plat_stdout_prepare()
+// file starts no slower for it. Elsewhere the bytes wait in blocks of the file's
+// st_blksize, up to the shared buffer's size.
+bool plat_stdout_prepare(size_t* block)
 {
+    *block = 0;
     if (isatty(STDOUT_FILENO))
         return locale_reads_utf8();
-    block = LARGEST_BLOCK;
     struct stat info;
-    if (fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0 &&
-        static_cast<size_t>(info.st_blksize) < block)
-        block = static_cast<size_t>(info.st_blksize);
-    atexit(flush_waiting);  // a program that returns from main has its output written
+    *block = fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0 ? static_cast<size_t>(info.st_blksize)
+                                                                     : SIZE_MAX;
     return false;
 }
 
 void plat_stdout_put(const char* bytes, size_t count)
 {
-    if (block == 0) {
-        send(bytes, count);
-        return;
-    }
-    while (count > 0) {
-        size_t room = block - waiting_count;
-        size_t taken = count < room ? count : room;
-        std::memcpy(waiting + waiting_count, bytes, taken);
-        waiting_count += taken;
-        bytes += taken;
-        count -= taken;
-        if (waiting_count == block)
-            flush_waiting();
-    }
-}
-
-int plat_stdout_flush()
-{
-    flush_waiting();
-    return first_failure;
+    plat_stdout_wait(bytes, count);
 }
 
 void plat_stderr_write(const char* bytes, size_t count)
@@ -141,7 +102,7 @@ bool plat_stdout_named(const char* name)
 // size limit ran out, is a short count.
 int32_t plat_stdout_pass(const void* bytes, uint16_t count, int* error)
 {
-    flush_waiting();
+    plat_stdout_flush_waiting();
     size_t done;
     int failure = write_all(STDOUT_FILENO, static_cast<const char*>(bytes), count, &done);
     if (failure != 0 && failure != ENOSPC && failure != EDQUOT && failure != EFBIG) {

@@ -15,14 +15,10 @@ const int16_t PLAT_STDOUT_HANDLE = INT16_MAX;
 // whose output code page is UTF-8 (chcp 65001) shows our texts in UTF-8; any other
 // console, and every pipe or file, gets their code page 866 bytes.
 //
-// Into a pipe or a file the bytes wait in a buffer of the program's own until it is
-// full; on the console nothing waits.
+// Into a pipe or a file the bytes wait in blocks of BLOCK bytes; on the console
+// nothing waits.
 inline constexpr size_t BLOCK = 4096;
-static char waiting[BLOCK];
-static size_t waiting_count;
 static HANDLE out_handle;  // standard output; null or invalid when there is none
-static bool on_console;
-static DWORD first_failure;  // the system error code of the first write that failed
 
 // Writes all bytes to handle. Returns 0, or the error code of the write that failed;
 // done tells how many went out. A write that makes no progress has found no room.
@@ -41,46 +37,17 @@ static DWORD write_all(HANDLE handle, const char* bytes, size_t count, size_t* d
     return 0;
 }
 
-static void send(const char* bytes, size_t count)
+int plat_stdout_send(const char* bytes, size_t count, size_t* done)
 {
-    size_t done;
-    DWORD failure = write_all(out_handle, bytes, count, &done);
-    if (failure != 0 && first_failure == 0)
-        first_failure = failure;
+    return static_cast<int>(write_all(out_handle, bytes, count, done));
 }
 
-static void flush_waiting()
-{
-    if (waiting_count > 0)
-        send(waiting, waiting_count);
-    waiting_count = 0;
-}
-
-static void put_raw(const char* bytes, size_t count)
-{
-    if (on_console) {
-        send(bytes, count);
-        return;
-    }
-    while (count > 0) {
-        size_t room = BLOCK - waiting_count;
-        size_t taken = count < room ? count : room;
-        std::memcpy(waiting + waiting_count, bytes, taken);
-        waiting_count += taken;
-        bytes += taken;
-        count -= taken;
-        if (waiting_count == BLOCK)
-            flush_waiting();
-    }
-}
-
-bool plat_stdout_prepare()
+bool plat_stdout_prepare(size_t* block)
 {
     out_handle = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
-    on_console = GetConsoleMode(out_handle, &mode) != 0;
-    if (!on_console)
-        std::atexit(flush_waiting);  // a program that returns from main has its output written
+    bool on_console = GetConsoleMode(out_handle, &mode) != 0;
+    *block = on_console ? 0 : BLOCK;
     return on_console && GetConsoleOutputCP() == CP_UTF8;
 }
 
@@ -94,18 +61,12 @@ void plat_stdout_put(const char* bytes, size_t count)
             static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(end - bytes)));
         const char* stop = line_end != nullptr ? line_end : end;
         if (stop > bytes)
-            put_raw(bytes, static_cast<size_t>(stop - bytes));
+            plat_stdout_wait(bytes, static_cast<size_t>(stop - bytes));
         if (line_end == nullptr)
             return;
-        put_raw("\r\n", 2);
+        plat_stdout_wait("\r\n", 2);
         bytes = line_end + 1;
     }
-}
-
-int plat_stdout_flush()
-{
-    flush_waiting();
-    return static_cast<int>(first_failure);
 }
 
 // The line goes out in one write, each LF as CR LF; a longer text is cut.
@@ -154,7 +115,7 @@ bool plat_stdout_named(const char* name)
 // file's rows already end with CR LF.
 int32_t plat_stdout_pass(const void* bytes, uint16_t count, int* error)
 {
-    flush_waiting();
+    plat_stdout_flush_waiting();
     size_t done;
     DWORD failure = write_all(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<const char*>(bytes), count, &done);
     if (failure != 0 && failure != ERROR_DISK_FULL && failure != ERROR_HANDLE_DISK_FULL) {
