@@ -22,6 +22,7 @@
 #include "console/cp866.h"
 #include "tests/support/lateness.h"
 #include "tests/support/run_program.h"
+#include "tests/support/utf8_files.h"
 
 // A text of ours as the source writes it, in UTF-8, and as its code page 866 bytes.
 struct Own {
@@ -73,11 +74,7 @@ static std::string shown(const std::string& bytes, unsigned code_page)
     int size = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
-    size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
-                        nullptr);
-    return trimmed_lines(utf8);
+    return trimmed_lines(utf8_of(wide));
 }
 
 // One row of a screen buffer in UTF-8, without its blanks at the end.
@@ -90,12 +87,7 @@ static std::string screen_row(HANDLE buffer, SHORT row)
     ReadConsoleOutputCharacterW(buffer, wide.data(), static_cast<DWORD>(wide.size()), COORD{0, row}, &got);
     wide.resize(got);
     wide.erase(wide.find_last_not_of(L' ') + 1);
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                   nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
-                        nullptr);
-    return utf8;
+    return utf8_of(wide);
 }
 
 // The rows from the top to the cursor's, joined by '\n'.

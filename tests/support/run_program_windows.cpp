@@ -3,6 +3,7 @@
 // (unless RunOptions::utf8_args) and file names are taken in the OEM code page, as
 // cmd.exe reads a .bat file and as the programs show names.
 #include "tests/support/run_program.h"
+#include "tests/support/utf8_files.h"
 
 #include <chrono>
 #include <cstdio>
@@ -61,14 +62,6 @@ static std::wstring wide(const std::string& text)
     std::wstring result(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
     MultiByteToWideChar(CP_OEMCP, 0, text.c_str(), -1, result.data(), size);
     result.resize(result.size() - 1);
-    return result;
-}
-
-static std::wstring wide_of_utf8(const std::string& text)
-{
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
     return result;
 }
 
@@ -137,7 +130,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".exe") != 0)
         path += ".exe";
     std::string typed = command_line(options.argv0.empty() ? path : options.argv0, args);
-    std::wstring line = options.utf8_args ? wide_of_utf8(typed) : wide(typed);
+    std::wstring line = options.utf8_args ? utf16_of(typed) : wide(typed);
 
     bool capture = options.output_fd < 0 && !options.output_closed;
     HANDLE read_end = nullptr;

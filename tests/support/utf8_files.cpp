@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-static std::wstring utf16(const std::string& utf8)
+std::wstring utf16_of(const std::string& utf8)
 {
     int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(size), L'\0');
@@ -15,7 +15,7 @@ static std::wstring utf16(const std::string& utf8)
     return wide;
 }
 
-static std::string utf8_of(const std::wstring& wide)
+std::string utf8_of(const std::wstring& wide)
 {
     int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                    nullptr, nullptr);
@@ -28,7 +28,7 @@ static std::string utf8_of(const std::wstring& wide)
 // The long form of an absolute path: no length limit, and no tidying, so '/' becomes '\' here.
 static std::wstring long_form(const std::string& path)
 {
-    std::wstring wide = utf16(path);
+    std::wstring wide = utf16_of(path);
     for (wchar_t& c : wide)
         if (c == L'/')
             c = L'\\';

@@ -16,3 +16,8 @@ bool make_utf8_directory(const std::string& path);
 void put_utf8_file(const std::string& path, const std::string& bytes);
 // Every file below dir, by its path from dir with '/' between the parts, and its bytes.
 std::map<std::string, std::string> utf8_tree(const std::string& dir);
+
+#ifdef _WIN32
+std::wstring utf16_of(const std::string& utf8);
+std::string utf8_of(const std::wstring& wide);
+#endif
