@@ -25,14 +25,14 @@ static void send(const char* bytes, size_t count)
         first_failure = failure;
 }
 
-void plat_stdout_flush_waiting()
+static void flush_waiting()
 {
     if (waiting_count > 0)
         send(waiting, waiting_count);
     waiting_count = 0;
 }
 
-void plat_stdout_wait(const char* bytes, size_t count)
+static void wait(const char* bytes, size_t count)
 {
     if (block == 0) {
         send(bytes, count);
@@ -46,18 +46,41 @@ void plat_stdout_wait(const char* bytes, size_t count)
         bytes += taken;
         count -= taken;
         if (waiting_count == block)
-            plat_stdout_flush_waiting();
+            flush_waiting();
+    }
+}
+
+// The bytes in the system's own form. With CR LF line ends, the bytes between line
+// ends pass as they come, so that no UTF-8 character is split between two writes to
+// a console, where nothing waits.
+static void put(const char* bytes, size_t count)
+{
+    if (!PLAT_LF_AS_CR_LF) {
+        wait(bytes, count);
+        return;
+    }
+    const char* end = bytes + count;
+    while (bytes < end) {
+        const auto* line_end =
+            static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(end - bytes)));
+        const char* stop = line_end != nullptr ? line_end : end;
+        if (stop > bytes)
+            wait(bytes, static_cast<size_t>(stop - bytes));
+        if (line_end == nullptr)
+            return;
+        wait("\r\n", 2);
+        bytes = line_end + 1;
     }
 }
 
 static void prepare()
 {
     out_ready = true;
-    own_in_utf8 = plat_stdout_prepare(&block);
-    if (block > LARGEST_BLOCK)
-        block = LARGEST_BLOCK;
+    StdoutForm form = plat_stdout_prepare();
+    own_in_utf8 = form.own_in_utf8;
+    block = form.block < LARGEST_BLOCK ? form.block : LARGEST_BLOCK;
     if (block > 0)
-        std::atexit(plat_stdout_flush_waiting);  // a program that returns from main has its output written
+        std::atexit(flush_waiting);  // a program that returns from main has its output written
 }
 
 void plat_stdout_write(const char* bytes, size_t count, StdoutKind kind)
@@ -67,15 +90,44 @@ void plat_stdout_write(const char* bytes, size_t count, StdoutKind kind)
     if (count == 0)
         return;
     if (kind == TEXT_OWN && own_in_utf8)
-        cp866_put_utf8(bytes, count, plat_stdout_put);
+        cp866_put_utf8(bytes, count, put);
     else
-        plat_stdout_put(bytes, count);
+        put(bytes, count);
 }
 
 int plat_stdout_flush()
 {
-    plat_stdout_flush_waiting();
+    flush_waiting();
     return first_failure;
+}
+
+// The line goes out in one write where the system can; a longer text is cut.
+void plat_stderr_write(const char* bytes, size_t count)
+{
+    char line[512];
+    size_t length = 0;
+    for (size_t i = 0; i < count && length + 2 <= sizeof line; i++) {
+        if (bytes[i] == '\n' && PLAT_LF_AS_CR_LF)
+            line[length++] = '\r';
+        line[length++] = bytes[i];
+    }
+    plat_stderr_send(line, length);
+}
+
+// As a file's write: no more room is a short count. The piece passes as it is: a
+// table file's rows already end with CR LF.
+int32_t plat_stdout_pass(const void* bytes, uint16_t count, int* error)
+{
+    if (!out_ready)
+        prepare();
+    flush_waiting();
+    size_t done;
+    int failure = plat_stdout_send(static_cast<const char*>(bytes), count, &done);
+    if (failure != 0 && !plat_stdout_no_room(failure)) {
+        *error = failure;
+        return -1;
+    }
+    return static_cast<int32_t>(done);
 }
 
 void plat_exit(int code)

@@ -14,6 +14,7 @@
 #include "platform/posix/locale_name.h"
 
 const int16_t PLAT_STDOUT_HANDLE = STDOUT_FILENO;
+const bool PLAT_LF_AS_CR_LF = false;
 
 // A reader that has gone (a pipe closed as `| head` closes it) makes a write fail with
 // EPIPE instead of ending the program by SIGPIPE before it can tell its outcome. Every
@@ -63,23 +64,17 @@ static bool locale_reads_utf8()
 // The locale is asked only for a terminal, so that a program writing to a pipe or a
 // file starts no slower for it. Elsewhere the bytes wait in blocks of the file's
 // st_blksize, up to the shared buffer's size.
-bool plat_stdout_prepare(size_t* block)
+StdoutForm plat_stdout_prepare()
 {
-    *block = 0;
     if (isatty(STDOUT_FILENO))
-        return locale_reads_utf8();
+        return {locale_reads_utf8(), 0};
     struct stat info;
-    *block = fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0 ? static_cast<size_t>(info.st_blksize)
-                                                                     : SIZE_MAX;
-    return false;
+    return {false, fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0
+                       ? static_cast<size_t>(info.st_blksize)
+                       : SIZE_MAX};
 }
 
-void plat_stdout_put(const char* bytes, size_t count)
-{
-    plat_stdout_wait(bytes, count);
-}
-
-void plat_stderr_write(const char* bytes, size_t count)
+void plat_stderr_send(const char* bytes, size_t count)
 {
     size_t done;
     write_all(STDERR_FILENO, bytes, count, &done);
@@ -98,16 +93,8 @@ bool plat_stdout_named(const char* name)
            out.st_ino == named.st_ino;
 }
 
-// As a file's write: no more room, whether the disk, the user's quota or the file
-// size limit ran out, is a short count.
-int32_t plat_stdout_pass(const void* bytes, uint16_t count, int* error)
+// No more room, whether the disk, the user's quota or the file size limit ran out.
+bool plat_stdout_no_room(int error)
 {
-    plat_stdout_flush_waiting();
-    size_t done;
-    int failure = write_all(STDOUT_FILENO, static_cast<const char*>(bytes), count, &done);
-    if (failure != 0 && failure != ENOSPC && failure != EDQUOT && failure != EFBIG) {
-        *error = failure;
-        return -1;
-    }
-    return static_cast<int32_t>(done);
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }

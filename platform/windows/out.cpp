@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <cstring>
 #include <windows.h>
 
 #include "platform/out.h"
@@ -8,9 +7,10 @@
 
 // No handle of the file table (platform/windows/file.cpp) comes near this number.
 const int16_t PLAT_STDOUT_HANDLE = INT16_MAX;
+const bool PLAT_LF_AS_CR_LF = true;
 
-// Standard output is written in binary, and every LF goes out as CR LF from here, as a
-// DOS program's text-mode output did: to the console, and to a pipe or a file as well,
+// Standard output is written in binary, and every LF goes out as CR LF, as a DOS
+// program's text-mode output did: to the console, and to a pipe or a file as well,
 // where a Windows user who redirects the output expects CR LF line ends too. A console
 // whose output code page is UTF-8 (chcp 65001) shows our texts in UTF-8; any other
 // console, and every pipe or file, gets their code page 866 bytes.
@@ -42,45 +42,18 @@ int plat_stdout_send(const char* bytes, size_t count, size_t* done)
     return static_cast<int>(write_all(out_handle, bytes, count, done));
 }
 
-bool plat_stdout_prepare(size_t* block)
+StdoutForm plat_stdout_prepare()
 {
     out_handle = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
     bool on_console = GetConsoleMode(out_handle, &mode) != 0;
-    *block = on_console ? 0 : BLOCK;
-    return on_console && GetConsoleOutputCP() == CP_UTF8;
+    return {on_console && GetConsoleOutputCP() == CP_UTF8, on_console ? 0 : BLOCK};
 }
 
-// The bytes between line ends pass as they come, so that no UTF-8 character is split
-// between two writes to the console.
-void plat_stdout_put(const char* bytes, size_t count)
+void plat_stderr_send(const char* bytes, size_t count)
 {
-    const char* end = bytes + count;
-    while (bytes < end) {
-        const auto* line_end =
-            static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(end - bytes)));
-        const char* stop = line_end != nullptr ? line_end : end;
-        if (stop > bytes)
-            plat_stdout_wait(bytes, static_cast<size_t>(stop - bytes));
-        if (line_end == nullptr)
-            return;
-        plat_stdout_wait("\r\n", 2);
-        bytes = line_end + 1;
-    }
-}
-
-// The line goes out in one write, each LF as CR LF; a longer text is cut.
-void plat_stderr_write(const char* bytes, size_t count)
-{
-    char line[512];
-    size_t length = 0;
-    for (size_t i = 0; i < count && length + 2 <= sizeof line; i++) {
-        if (bytes[i] == '\n')
-            line[length++] = '\r';
-        line[length++] = bytes[i];
-    }
     size_t done;
-    write_all(GetStdHandle(STD_ERROR_HANDLE), line, length, &done);
+    write_all(GetStdHandle(STD_ERROR_HANDLE), bytes, count, &done);
 }
 
 // The file that standard output is open on, as the same volume and file index. A
@@ -111,16 +84,7 @@ bool plat_stdout_named(const char* name)
     return same;
 }
 
-// As a file's write: a full disk is a short count. The piece passes as it is: a table
-// file's rows already end with CR LF.
-int32_t plat_stdout_pass(const void* bytes, uint16_t count, int* error)
+bool plat_stdout_no_room(int error)
 {
-    plat_stdout_flush_waiting();
-    size_t done;
-    DWORD failure = write_all(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<const char*>(bytes), count, &done);
-    if (failure != 0 && failure != ERROR_DISK_FULL && failure != ERROR_HANDLE_DISK_FULL) {
-        *error = static_cast<int>(failure);
-        return -1;
-    }
-    return static_cast<int32_t>(done);
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
 }
