@@ -58,11 +58,17 @@ function(batchkit_module name)
   batchkit_twin_for_programs(${name})
 endfunction()
 
-# batchkit_program(NAME LIBS...)
+# batchkit_program(NAME DESCRIPTION TEXT LIBS...)
 # A program is programs/NAME.cpp linked with its modules and the real platform.
+# DESCRIPTION says in one line what a user does with it; it is kept, as the program
+# list is, in global properties (BATCHKIT_PROGRAMS, BATCHKIT_DESCRIPTION_NAME).
 function(batchkit_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" DESCRIPTION "")
+  if(NOT arg_DESCRIPTION)
+    message(FATAL_ERROR "batchkit_program(${name}): DESCRIPTION, the program's one line for its users, is missing")
+  endif()
   add_executable(${name} ${PROJECT_SOURCE_DIR}/programs/${name}.cpp)
-  set(libs ${ARGN} batchkit_platform)
+  set(libs ${arg_UNPARSED_ARGUMENTS} batchkit_platform)
   list(TRANSFORM libs APPEND "${BATCHKIT_FOR_PROGRAMS}")
   target_link_libraries(${name} PRIVATE ${libs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BATCHKIT_BIN_DIR})
@@ -70,6 +76,7 @@ function(batchkit_program name)
   batchkit_link_program(${name})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY BATCHKIT_PROGRAMS ${name})
+  set_property(GLOBAL PROPERTY BATCHKIT_DESCRIPTION_${name} "${arg_DESCRIPTION}")
 endfunction()
 
 # batchkit_platform_objects(TARGET part...): links the real platform concerns named
