@@ -9,6 +9,7 @@
 #endif
 
 #include "table/cursor.h"
+#include "table/table.h"
 #include "table/writer.h"
 
 namespace {

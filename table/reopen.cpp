@@ -21,6 +21,7 @@
 #include "platform/heap.h"
 #include "table/cursor.h"
 #include "table/file_access.h"
+#include "table/loader.h"
 #include "table/parse/parse.h"
 
 // Room for the bytes of the largest file, in steps of 64 bytes.

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <immintrin.h>
 
-#include "table/loader.h"
 #include "table/parse/parse_blocks.h"
+#include "table/table.h"
 
 #define AVX2_CODE [[gnu::target("avx2,bmi,bmi2,popcnt,pclmul")]]
 
