@@ -18,7 +18,8 @@
 # On a machine that others use at the same time the load drifts while hyperfine runs
 # one command after the other, so each hyperfine run takes its commands in rounds, all
 # of them in every round.
-# QUICK=1 takes fewer runs, for a trial of the script itself.
+# QUICK=1 takes fewer runs, for a trial of the script itself; ROUNDS and RUNS other
+# numbers of rounds and of runs in each (below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/recording.sh
@@ -134,9 +135,11 @@ PY
 printf '(17+5)*3-2^4/2\n' >expression.bc
 
 # rounds: how many times each command is taken in turn; runs: its options for each
-# round (200 runs of each command in all, or 20 for the slowest).
-rounds=10
-runs=(--warmup 2 --runs 20)
+# round (200 runs of each command in all, or 20 for the slowest). ROUNDS and RUNS
+# set them for all but the slowest: more rounds of fewer runs pair the commands more
+# closely, for a difference of a few percent.
+rounds=${ROUNDS:-10}
+runs=(--warmup 2 --runs "${RUNS:-20}")
 if [ "${QUICK:-0}" = 1 ]; then
   rounds=2
   runs=(--warmup 1 --runs 5)
