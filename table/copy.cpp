@@ -223,25 +223,20 @@ static char* put_row(Place& w, const Walk& at, const char* readable, const Windo
 }
 
 // A row of two fields or more, put as two fields, where its first 32 bytes show both
-// fields' ends and its LF, both fields hold 32 bytes at most, and a file's buffer has
-// room: each field goes as 32 bytes at once, and what lands past it is written over.
-// Returns the row's LF, or null when the row is not of that kind and nothing was put.
-// The LF is taken from the window first, so that the next row's look need not wait
-// for this row's fields.
+// fields' ends and the row's LF is found from there, both fields hold 32 bytes at most,
+// and a file's buffer has room: each field goes as 32 bytes at once, and what lands
+// past it is written over. Returns the row's LF, or null when the row is not of that
+// kind and nothing was put.
 static char* put_two_short(Place& w, const Walk& at, const char* readable, const Window& window)
 {
     char* row = at.row;
-    if (window.lf == 0 || out_base == nullptr || readable - row < 64 || !room_for(w, 80))
+    if (window.nul == 0 || out_base == nullptr || readable - row < 64 || !room_for(w, 80))
         return nullptr;
-    char* lf = row + std::countr_zero(window.lf);
-    uint32_t nul = window.nul & (window.lf - 1) & ~window.lf;  // the row's own NULs, before its LF
-    if (nul == 0)
-        return nullptr;
-    size_t end1 = static_cast<size_t>(std::countr_zero(nul));
+    size_t end1 = static_cast<size_t>(std::countr_zero(window.nul));
     size_t start2 = end1 + 1 + (row[end1 + 1] == '\r' ? 2 : 0);
-    if (start2 >= 32 || (nul >> start2) == 0)
-        return nullptr;  // a row of one field
-    size_t end2 = start2 + static_cast<size_t>(std::countr_zero(nul >> start2));
+    if (row[start2] == '\n' || start2 >= 32 || (window.nul >> start2) == 0)
+        return nullptr;
+    size_t end2 = start2 + static_cast<size_t>(std::countr_zero(window.nul >> start2));
     size_t size2 = end2 - start2;
     std::memcpy(w.pos, row, 32);
     w.pos[end1] = ',';
@@ -250,69 +245,10 @@ static char* put_two_short(Place& w, const Walk& at, const char* readable, const
     last[0] = '\r';
     last[1] = '\n';
     w.pos = last + 2;
-    return lf;
+    if (row[end2 + 1] == '\n')
+        return row + end2 + 1;
+    return find_in_row(row, window.lf, row + end2 + 1, readable, '\n');
 }
-
-#if defined(__SSE2__)
-// One bit a byte for the 64 bytes at p: where they are b.
-static uint64_t bits_of(const char* p, char b)
-{
-    const __m128i wanted = _mm_set1_epi8(b);
-    uint64_t bits = 0;
-    for (ptrdiff_t part = 0; part < 4; part++) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
-                << (16 * part);
-    }
-    return bits;
-}
-
-static uint64_t below_bit(size_t n)
-{
-    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-}
-
-// Rows of two fields or more, put as two fields, as put_two_short puts them, for every
-// row that ends within the 64 bytes from at.row, as long as each is of that kind. The
-// places of all their NULs and LFs come from one look at the 64 bytes, so that no row
-// waits for the row before it to be read. With 64 rows still to come the end mark
-// lies past the 64 bytes. Returns the LF of the last row put, with at on the row after
-// it; null when none was put.
-static char* put_rows_in_block(Place& w, Walk& at, const char* readable)
-{
-    char* base = at.row;
-    if (out_base == nullptr || readable - base < 128)
-        return nullptr;
-    const uint64_t nul = bits_of(base, '\0');
-    uint64_t lfs = bits_of(base, '\n');
-    char* lf = nullptr;
-    size_t row = 0;  // where the next row starts, from base
-    for (; lfs != 0 && room_for(w, 160); lfs &= lfs - 1) {
-        size_t end = static_cast<size_t>(std::countr_zero(lfs));
-        uint64_t own = nul & below_bit(end) & ~below_bit(row);  // the row's NULs
-        size_t end1 = static_cast<size_t>(std::countr_zero(own));
-        size_t start2 = end1 + 1 + (base[end1 + 1] == '\r' ? 2 : 0);
-        if (start2 >= end || end1 - row > 32)
-            break;  // a row of one field, or a long first field
-        size_t end2 = static_cast<size_t>(std::countr_zero(own & ~below_bit(start2)));
-        size_t size2 = end2 - start2;
-        if (size2 > 32)
-            break;
-        std::memcpy(w.pos, base + row, 32);
-        w.pos[end1 - row] = ',';
-        std::memcpy(w.pos + end1 - row + 1, base + start2, 32);
-        char* last = w.pos + end1 - row + 1 + size2;
-        last[0] = '\r';
-        last[1] = '\n';
-        w.pos = last + 2;
-        lf = base + end;
-        row = end + 1;
-        at.rows_left -= at.rows_left > 0 ? 1 : 0;
-    }
-    at.row = base + row;
-    return lf;
-}
-#endif
 
 namespace {
 // An empty row as put_row writes it, fields - 1 commas, CR and LF, once and eight times.
@@ -394,14 +330,6 @@ void out_copy_rows(uint16_t fields)
             }
         }
         const char* readable = readable_end(at);
-#if defined(__SSE2__)
-        if (fields == 2) {
-            if (char* last = put_rows_in_block(w, at, readable)) {
-                lf = last;
-                continue;
-            }
-        }
-#endif
         const Window window = window_of(at.row, readable);
         lf = fields == 2 ? put_two_short(w, at, readable, window) : nullptr;
         if (lf == nullptr)
