@@ -199,9 +199,11 @@ static char* find_in_row(char* row, uint32_t bits, char* c, const char* readable
 // row's LF. A field ends at its NUL, a quoted one has a CR and the separator's NUL
 // after it, and the row ends where an LF follows. Past the row's last field every
 // field reads as an empty text, the row end's NUL.
-static char* put_row(Place& w, const Walk& at, const char* readable, const Window& window, uint16_t fields)
+static char* put_row(Place& w, const Walk& at, uint16_t fields)
 {
+    const char* readable = readable_end(at);
     char* row = at.row;
+    const Window window = window_of(row, readable);
     char* c = row;
     char* lf = nullptr;
     uint16_t k = 0;
@@ -220,34 +222,6 @@ static char* put_row(Place& w, const Walk& at, const char* readable, const Windo
         put_field(w, lf - 1, 0);
     put_row_end(w);
     return lf != nullptr ? lf : find_in_row(row, window.lf, c, readable, '\n');
-}
-
-// A row of two fields or more, put as two fields, where its first 32 bytes show both
-// fields' ends and the row's LF is found from there, both fields hold 32 bytes at most,
-// and a file's buffer has room: each field goes as 32 bytes at once, and what lands
-// past it is written over. Returns the row's LF, or null when the row is not of that
-// kind and nothing was put.
-static char* put_two_short(Place& w, const Walk& at, const char* readable, const Window& window)
-{
-    char* row = at.row;
-    if (window.nul == 0 || out_base == nullptr || readable - row < 64 || !room_for(w, 80))
-        return nullptr;
-    size_t end1 = static_cast<size_t>(std::countr_zero(window.nul));
-    size_t start2 = end1 + 1 + (row[end1 + 1] == '\r' ? 2 : 0);
-    if (row[start2] == '\n' || start2 >= 32 || (window.nul >> start2) == 0)
-        return nullptr;
-    size_t end2 = start2 + static_cast<size_t>(std::countr_zero(window.nul >> start2));
-    size_t size2 = end2 - start2;
-    std::memcpy(w.pos, row, 32);
-    w.pos[end1] = ',';
-    std::memcpy(w.pos + end1 + 1, row + start2, 32);
-    char* last = w.pos + end1 + 1 + size2;
-    last[0] = '\r';
-    last[1] = '\n';
-    w.pos = last + 2;
-    if (row[end2 + 1] == '\n')
-        return row + end2 + 1;
-    return find_in_row(row, window.lf, row + end2 + 1, readable, '\n');
 }
 
 namespace {
@@ -329,11 +303,7 @@ void out_copy_rows(uint16_t fields)
                 continue;
             }
         }
-        const char* readable = readable_end(at);
-        const Window window = window_of(at.row, readable);
-        lf = fields == 2 ? put_two_short(w, at, readable, window) : nullptr;
-        if (lf == nullptr)
-            lf = put_row(w, at, readable, window, fields);
+        lf = put_row(w, at, fields);
         at.rows_left -= at.rows_left > 0 ? 1 : 0;
     }
     out_pos = w.pos;
