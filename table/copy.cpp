@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "table/cursor.h"
 #include "table/table.h"
@@ -84,23 +81,21 @@ static char* find_byte(char* p, const char* readable, char b)
 // a call, in stores that may overlap.
 [[gnu::always_inline]] inline void copy_short(char* to, const char* from, size_t n)
 {
-    if (n < 4) {
-        if (n >= 2) {
-            std::memcpy(to, from, 2);
-            std::memcpy(to + n - 2, from + n - 2, 2);
-        } else if (n == 1) {
-            *to = *from;
-        }
-    } else if (n < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n < 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else {
+    if (n >= 16) {
         for (size_t k = 0; k + 16 < n; k += 16)
             std::memcpy(to + k, from + k, 16);
         std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+        *to = *from;
     }
 }
 
@@ -156,45 +151,6 @@ static void put_row_end(Place& w)
     w = {out_pos, out_limit};
 }
 
-namespace {
-// Where the NUL and LF bytes stand among the first 32 bytes of a row, one bit a byte;
-// both 0 where the row is not looked at that way, and then every search goes on from
-// the bytes themselves.
-struct Window {
-    uint32_t nul;
-    uint32_t lf;
-};
-}  // namespace
-
-static Window window_of(const char* row, const char* readable)
-{
-#if defined(__SSE2__)
-    if (readable - row >= 32) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
-        auto bits = [&](char b) {
-            __m128i wanted = _mm_set1_epi8(b);
-            return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted))) |
-                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted))) << 16;
-        };
-        return {bits('\0'), bits('\n')};
-    }
-#endif
-    (void)row;
-    (void)readable;
-    return {0, 0};
-}
-
-// The first byte b from c on, c in the row at row: from the window's bits where they
-// show it, else as find_byte finds it.
-static char* find_in_row(char* row, uint32_t bits, char* c, const char* readable, char b)
-{
-    size_t offset = static_cast<size_t>(c - row);
-    if (offset < 32 && (bits >> offset) != 0)
-        return c + std::countr_zero(bits >> offset);
-    return find_byte(c, readable, b);
-}
-
 // The fields of the row at.row, by the cursor's rules, then its row end; returns the
 // row's LF. A field ends at its NUL, a quoted one has a CR and the separator's NUL
 // after it, and the row ends where an LF follows. Past the row's last field every
@@ -202,13 +158,11 @@ static char* find_in_row(char* row, uint32_t bits, char* c, const char* readable
 static char* put_row(Place& w, const Walk& at, uint16_t fields)
 {
     const char* readable = readable_end(at);
-    char* row = at.row;
-    const Window window = window_of(row, readable);
-    char* c = row;
+    char* c = at.row;
     char* lf = nullptr;
     uint16_t k = 0;
     for (; k < fields && lf == nullptr; k++) {
-        char* end = find_in_row(row, window.nul, c, readable, '\0');
+        char* end = find_byte(c, readable, '\0');
         char* after = end + 1;
         if (*after == '\r')
             after += 2;
@@ -221,7 +175,7 @@ static char* put_row(Place& w, const Walk& at, uint16_t fields)
     for (; k < fields; k++)
         put_field(w, lf - 1, 0);
     put_row_end(w);
-    return lf != nullptr ? lf : find_in_row(row, window.lf, c, readable, '\n');
+    return lf != nullptr ? lf : find_byte(c, readable, '\n');
 }
 
 namespace {
