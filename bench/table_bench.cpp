@@ -70,7 +70,7 @@ static void BM_table_parse(benchmark::State& state)
 {
     std::string text = shape(static_cast<int>(state.range(0)));
     if (state.range(1) != PARSE_PATH_UNSET && !parse_path_runs(static_cast<ParsePath>(state.range(1)))) {
-        state.SkipWithError("the processor cannot take this path");
+        state.SkipWithError("this build cannot take this path");
         return;
     }
     parse_path = static_cast<ParsePath>(state.range(1));

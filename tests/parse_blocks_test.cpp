@@ -22,7 +22,7 @@ class ParseBlocks : public ::testing::TestWithParam<ParsePath> {
     void SetUp() override
     {
         if (!parse_path_runs(GetParam()))
-            GTEST_SKIP() << "this build or processor cannot take the path";
+            GTEST_SKIP() << "this build cannot take the path";
         parse_path = GetParam();
     }
     void TearDown() override { parse_path = PARSE_PATH_UNSET; }
