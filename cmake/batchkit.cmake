@@ -82,12 +82,16 @@ endfunction()
 # batchkit_platform_objects(TARGET part...): links the real platform concerns named
 # (out, file, heap, clock, clock_raw, args) into TARGET, leaving the others to a substitute.
 # On Windows the arguments, the file handles and standard output (which looks up an
-# output's name) share the typed names (names), which come with any of them.
+# output's name) share the typed names (names) and the console writer (console), which
+# tells the names the code page of the console; both come with any of them.
 function(batchkit_platform_objects target)
   set(parts ${ARGN})
-  if(WIN32 AND ("args" IN_LIST parts OR "file" IN_LIST parts OR "out" IN_LIST parts)
-     AND NOT "names" IN_LIST parts)
-    list(APPEND parts names)
+  if(WIN32 AND ("args" IN_LIST parts OR "file" IN_LIST parts OR "out" IN_LIST parts OR "names" IN_LIST parts))
+    foreach(shared names console)
+      if(NOT shared IN_LIST parts)
+        list(APPEND parts ${shared})
+      endif()
+    endforeach()
   endif()
   foreach(part ${parts})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:batchkit_platform_${part}>)
