@@ -61,7 +61,9 @@ endfunction()
 # batchkit_program(NAME DESCRIPTION TEXT LIBS...)
 # A program is programs/NAME.cpp linked with its modules and the real platform.
 # DESCRIPTION says in one line what a user does with it; it is kept, as the program
-# list is, in global properties (BATCHKIT_PROGRAMS, BATCHKIT_DESCRIPTION_NAME).
+# list is, in global properties (BATCHKIT_PROGRAMS, BATCHKIT_DESCRIPTION_NAME). On
+# Windows it is the FileDescription of the program's version resource
+# (cmake/windows_resources.cmake).
 function(batchkit_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" DESCRIPTION "")
   if(NOT arg_DESCRIPTION)
@@ -74,6 +76,9 @@ function(batchkit_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BATCHKIT_BIN_DIR})
   batchkit_for_programs(${name})
   batchkit_link_program(${name})
+  if(WIN32)
+    batchkit_windows_resources(${name} "${arg_DESCRIPTION}")
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY BATCHKIT_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY BATCHKIT_DESCRIPTION_${name} "${arg_DESCRIPTION}")
