@@ -13,7 +13,8 @@ view=/reg:64
 [[ $arch == x86 ]] && view=/reg:32
 log=$scratch/wine.log
 # The prefix's wineserver and services end before the scratch folder goes.
-trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; rm -rf "$scratch"' EXIT
+# (Each round ends its own; the trap's are for a round that stopped half-way.)
+trap '{ wineserver -k && wineserver -w; } >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/work"
 environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -116,8 +117,7 @@ in_prefix() {
   check_unregistered "$next"
   (cd "$scratch/work" && in_wine cmd /c gone.cmd) || fail "$round: after the removal colcopy is still found"
 
-  wineserver -k >/dev/null 2>&1
-  wineserver -w >/dev/null 2>&1
+  { wineserver -k && wineserver -w; } >/dev/null 2>&1 || true
 }
 
 if [[ $arch == x86 ]]; then
