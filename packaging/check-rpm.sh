@@ -175,11 +175,20 @@ check_metadata() {
     fail "$(basename "$package"): the newest changelog entry is '$(head -n 1 <<<"$entries")'"
 }
 
+# rpmlint's settings and filters; where the C library has no static-PIE start file
+# (Debian 12's glibc on armhf, s390x and riscv64), the static programs are plain
+# static, of a fixed address, which the .deb's lintian override says as well.
+lint_options=(-c "$source/packaging/rpmlint.toml")
+if [[ $(cpack_value CPACK_BATCHKIT_STATIC) == TRUE && $(cpack_value CPACK_BATCHKIT_STATIC_PIE) == OFF ]]; then
+  echo 'addFilter(" W: position-independent-executable-suggested /usr/bin/")' >"$out/plain-static.rpmlintrc"
+  lint_options+=(-r "$out/plain-static.rpmlintrc")
+fi
+
 # check_lint FILE...: rpmlint gives no error and no warning, and only the allowed
 # information messages.
 check_lint() {
   local report
-  report=$(rpmlint -c "$source/packaging/rpmlint.toml" "$@" 2>&1 || true)
+  report=$(rpmlint "${lint_options[@]}" "$@" 2>&1 || true)
   grep -q ' checked;' <<<"$report" || fail "rpmlint did not run: $report"
   local problems
   problems=$(grep -E ': [EW]: ' <<<"$report" || true)
@@ -217,7 +226,7 @@ check_install() {
     fail "$name: rpm -i into an empty root failed"
     return
   }
-  rpm_root "$root" -V batchkit || fail "$name: rpm -V finds the installed files changed"
+  rpm_root "$root" -V --nodeps batchkit || fail "$name: rpm -V finds the installed files changed"
 
   local run program arguments code printed written ran=()
   for run in "${runs[@]}"; do

@@ -30,7 +30,9 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/batchkit/LICENSE"
 
 # Definitions for rpmbuild, so that the package is the same whatever the machine:
 # - the packager, which the Packager tag takes;
-# - a fixed build host, and SOURCE_DATE_EPOCH as the build time;
+# - a fixed build host, SOURCE_DATE_EPOCH as the build time, and as the latest time of
+#   a file (package_tree.cmake gives every file that time; a build under faketime
+#   sees them later);
 # - none of the host's steps after the install (brp-compress, brp-strip and the rest):
 #   the tree is ready, and the programs stay the very files of the .deb;
 # - no /usr/lib/.build-id links, which only a package of debug information needs.
@@ -40,6 +42,7 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/batchkit/LICENSE"
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${BATCHKIT_MAINTAINER}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
 %define __os_install_post %{nil}
 %define _build_id_links none")
 if(BATCHKIT_STATIC_PROGRAMS)
