@@ -95,6 +95,7 @@ status=0
 for pattern in "${patterns[@]}"; do
   packages=()
   for dir in "$work/first/src/build" "$work/second/one/level/deeper/src/build"; do
+    # shellcheck disable=SC2206 # the pattern is a glob
     found=("$dir"/$pattern)
     if ((${#found[@]} != 1)) || [[ ! -f ${found[0]} ]]; then
       echo "$0: no single package $pattern in $dir" >&2

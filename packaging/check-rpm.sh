@@ -10,7 +10,8 @@
 # - what it requires: rpm's own features alone with static programs, the C library
 #   with dynamically linked ones;
 # - that its programs and pages are the very files of the .deb;
-# - its changelog: one entry a release of CHANGELOG.md, the newest of the version;
+# - its changelog: one entry a release of CHANGELOG.md, the newest of the version,
+#   each signed by the maintainer;
 # - that rpmlint reports no error, no warning and no information but those listed
 #   below (packaging/rpmlint.toml says which messages do not apply, and why);
 # - as root: that it installs into an empty root, where every program runs (the
@@ -146,10 +147,11 @@ check_files() {
     fail "$(basename "$1"): its files are not the expected ones (-) but (+):"$'\n'"$(tail -n +3 "$out/files.diff")"
 }
 
-# check_metadata RPM TAG=VALUE...: the tags of RPM, against the build's and the .deb's.
+# check_metadata RPM SIGNER TAG=VALUE...: the tags of RPM, against the build's and the
+# .deb's, those given and those every package has; its changelog signed by SIGNER.
 check_metadata() {
-  local package=$1 pair tag value
-  shift
+  local package=$1 signer=$2 pair tag value
+  shift 2
   for pair in "NAME=batchkit" "VERSION=$version" "RELEASE=1" "ARCH=$arch" "LICENSE=MIT" \
     "SUMMARY=$summary" "DESCRIPTION=$description" "URL=(none)" "$@"; do
     tag=${pair%%=*}
@@ -165,14 +167,16 @@ check_metadata() {
   else
     [[ -z $requires ]] || fail "$(basename "$package"): static programs, yet it requires '$requires'"
   fi
-  # One entry a release, the newest for this version, signed by SIGNER.
+  # One entry a release, the newest for this version.
   local releases entries
   releases=$(grep -cE '^## [^ ]+ \(' "$source/CHANGELOG.md")
   entries=$(rpm -qp --qf '[%{CHANGELOGNAME}\n]' "$package")
   (($(wc -l <<<"$entries") == releases)) ||
     fail "$(basename "$package"): $(wc -l <<<"$entries") changelog entries for $releases releases"
-  [[ $(head -n 1 <<<"$entries") == *" - $version-1" ]] ||
+  [[ $(head -n 1 <<<"$entries") == "$signer - $version-1" ]] ||
     fail "$(basename "$package"): the newest changelog entry is '$(head -n 1 <<<"$entries")'"
+  ! grep -qvF "$signer - " <<<"$entries" ||
+    fail "$(basename "$package"): changelog entries not signed by $signer"
 }
 
 # rpmlint's settings and filters; where the C library has no static-PIE start file
@@ -210,20 +214,24 @@ rpm_root() {
 }
 
 # check_install RPM: installs RPM into an empty root, runs every program there and
-# removes it again.
+# removes it again. Sets installed to what it did.
 check_install() {
   local package=$1 name
   name=$(basename "$package")
   if ((EUID != 0)); then
+    installed="not installed (not root)"
     echo "$name: not root, so not installed into an empty root" >&2
     return
   fi
+  installed="installed, run and removed"
   # A short path: progname shows the first 44 characters of its own.
   root=$(mktemp -d)
   local options=(--nodeps)
   ((${#runner[@]} == 0)) || options+=(--ignorearch)
   rpm_root "$root" "${options[@]}" -i "$package" || {
     fail "$name: rpm -i into an empty root failed"
+    rm -rf "$root"
+    root=
     return
   }
   rpm_root "$root" -V --nodeps batchkit || fail "$name: rpm -V finds the installed files changed"
@@ -268,7 +276,7 @@ check_install() {
 }
 
 check_files "$rpm"
-check_metadata "$rpm" "PACKAGER=$maintainer" "VENDOR=$(cpack_value CPACK_PACKAGE_VENDOR)" \
+check_metadata "$rpm" "$maintainer" "PACKAGER=$maintainer" "VENDOR=$(cpack_value CPACK_PACKAGE_VENDOR)" \
   "BUILDHOST=reproducible" "BUILDTIME=$(cpack_value CPACK_BATCHKIT_SOURCE_DATE_EPOCH)"
 [[ $(basename "$rpm") == "batchkit-$version-1.$arch.rpm" ]] || fail "the package is named $(basename "$rpm")"
 # The programs and pages of the two packages are the same files; the licence and the
@@ -290,7 +298,7 @@ check_lint "$rpm"
 check_install "$rpm"
 checked="$(basename "$rpm"): ${#programs[@]} programs, the .deb's; requires nothing but rpm's own"
 $dynamic && checked="$(basename "$rpm"): ${#programs[@]} programs, the .deb's; requires the C library"
-((status == 0)) && echo "$checked; rpmlint clean; installed, run and removed"
+((status == 0)) && echo "$checked; rpmlint clean; $installed"
 
 $spec || exit "$status"
 
@@ -328,9 +336,9 @@ done
 # Links from the programs' build IDs, which rpm on an RPM system adds to every package
 # of programs, are the system's own.
 check_files "${built[0]}" '^/usr/lib/[.]build-id(/|$)'
-check_metadata "${built[0]}" "PACKAGER=$maintainer"
+check_metadata "${built[0]}" "$(cpack_value CPACK_BATCHKIT_AUTHORS)" "PACKAGER=$maintainer"
 check_lint "$source/packaging/batchkit.spec" "${built[@]}"
 check_install "${built[0]}"
 ((status == 0)) && echo "packaging/batchkit.spec: $(basename "${built[0]}") and $(basename "${built[1]}")" \
-  "from a release tarball, rpmlint clean; installed, run and removed"
+  "from a release tarball, rpmlint clean; $installed"
 exit "$status"
