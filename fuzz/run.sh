@@ -22,18 +22,25 @@ if ! { CXX=clang++ cmake -S . -B build-fuzz -DBATCHKIT_FUZZ=ON -DBATCHKIT_SANITI
   exit 1
 fi
 
-# signature PROGRAM INPUT: what tells one crash from another. The input is run again
-# with the sanitizers naming the crash by the functions at the top of its stack; a
-# kind of finding that does not come back on a second run (a time-out, a shortage)
-# is named by its kind alone.
+# signature PROGRAM INPUT: what tells one crash from another: the kind of finding,
+# the sanitizer's summary and the three innermost functions of the crash's stack
+# that are not the fuzzer's or the runtime's own (an abort is caught by libFuzzer's
+# handler, which stands at the top of every such stack). The input is run again to
+# see them; a finding that does not come back on a second run (a time-out, a
+# shortage) is named by its kind alone.
 signature() {
-  local kind output token
+  local kind output summary frames
   kind=${2##*/}
   kind=${kind%%-*}
-  output=$(ASAN_OPTIONS=dedup_token_length=3:detect_leaks=1 UBSAN_OPTIONS=dedup_token_length=3:print_stacktrace=1 \
-    timeout 60 "$1" "$2" 2>&1 || true)
-  token=$(grep -m 1 -oE 'DEDUP_TOKEN: .*' <<<"$output" || grep -m 1 -E '^SUMMARY: ' <<<"$output" || true)
-  echo "$kind ${token:-(not seen again on a second run)}"
+  output=$(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 60 "$1" "$2" 2>&1 || true)
+  summary=$(grep -m 1 -E '^SUMMARY: ' <<<"$output" | sed -E 's/ [^ ]*:[0-9]+(:[0-9]+)?.*$//' || true)
+  frames=$(awk '/^ *#[0-9]+ 0x[0-9a-f]+ in / {
+      f = $4
+      if (f ~ /^(__sanitizer|__asan|__ubsan|__interceptor|__lsan|fuzzer::|std::__|abort$|raise$|gsignal$|__GI_|__pthread_kill|pthread_kill$|__libc_|__restore_rt)/) next
+      printf "%s%s", (n++ ? " < " : ""), f
+      if (n == 3) exit
+    }' <<<"$output")
+  echo "$kind ${summary:-(not seen again on a second run)}${frames:+ in $frames}"
 }
 
 # keep_distinct PROGRAM FINDINGS DESTINATION: copies the smallest input of each
