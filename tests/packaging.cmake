@@ -1,13 +1,26 @@
-# The Debian changelog made from CHANGELOG.md at package time.
+# The Debian and RPM changelogs made from CHANGELOG.md at package time, each read
+# back by its system's parser where it is found.
 find_program(BATCHKIT_PARSECHANGELOG dpkg-parsechangelog)
-set(parser "")
-if(BATCHKIT_PARSECHANGELOG)
-  set(parser -DPARSER=${BATCHKIT_PARSECHANGELOG})
+find_program(BATCHKIT_RPMSPEC rpmspec)
+foreach(format debian rpm)
+  set(parser "")
+  if(format STREQUAL "debian" AND BATCHKIT_PARSECHANGELOG)
+    set(parser -DPARSER=${BATCHKIT_PARSECHANGELOG})
+  elseif(format STREQUAL "rpm" AND BATCHKIT_RPMSPEC)
+    set(parser -DPARSER=${BATCHKIT_RPMSPEC})
+  endif()
+  add_test(NAME ${format}_changelog
+    COMMAND ${CMAKE_COMMAND} -DFORMAT=${format} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+            -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/${format}-changelog ${parser}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog_check.cmake)
+endforeach()
+
+# The spec file holds the build's facts (packaging/rpm_spec.cmake).
+if(NOT WIN32)
+  add_test(NAME rpm_spec
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCHECK=ON
+            -P ${PROJECT_SOURCE_DIR}/packaging/rpm_spec.cmake)
 endif()
-add_test(NAME debian_changelog
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-          -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/debian-changelog ${parser}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian_changelog_check.cmake)
 
 # The build date of the usage texts is the day of SOURCE_DATE_EPOCH
 # (cmake/reproducible.cmake), in the form "Dec 22 2026", a day below 10 after two
