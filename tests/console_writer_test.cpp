@@ -6,6 +6,7 @@
 // console takes a call; and every byte counts as written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <windows.h>

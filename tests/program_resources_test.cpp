@@ -6,6 +6,7 @@
 // for nothing else.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 #include <windows.h>
