@@ -27,7 +27,8 @@ static long sys(long number, long a = 0, long b = 0, long c = 0)
     return result;
 }
 
-template <typename T> static long address(T* p)
+template <typename T>
+static long address(T* p)
 {
     return reinterpret_cast<long>(p);
 }
