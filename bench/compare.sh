@@ -17,7 +17,7 @@
 # and its floor also write a file, which every run overwrites.
 # On a machine that others use at the same time the load drifts while hyperfine runs
 # one command after the other, so each hyperfine run takes its commands in rounds, all
-# of them in every round.
+# of them in every round, every other round in the reverse order.
 # QUICK=1 takes fewer runs, for a trial of the script itself; ROUNDS and RUNS other
 # numbers of rounds and of runs in each (below).
 set -euo pipefail
@@ -180,10 +180,14 @@ compare() {
     names=("${twin_names[@]}")
     commands=("${twin_commands[@]}")
   fi
+  # Every other round takes the commands in the reverse order, so that none is always
+  # the first or the one after another.
   local args=() round
   for ((round = 0; round < rounds; round++)); do
     for ((k = 0; k < ${#names[@]}; k++)); do
-      args+=(-n "${names[k]}" "${commands[k]}")
+      local at=$k
+      ((round % 2 == 0)) || at=$((${#names[@]} - 1 - k))
+      args+=(-n "${names[at]}" "${commands[at]}")
     done
   done
   if ! hyperfine -N "${runs[@]}" --export-json run.json "${args[@]}" >/dev/null 2>hyperfine.log; then
@@ -194,13 +198,13 @@ compare() {
 import json, statistics, sys
 label, check, ours, floored, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4].split(), int(sys.argv[5])
 results = json.load(open("run.json"))["results"]
-names = [r["command"] for r in results[:count]]
+names = [r["command"] for r in results[:count]]  # as the first round takes them
 # The times of each command, and its median in each round.
 times = {name: [] for name in names}
 rounds = {name: [] for name in names}
-for k, r in enumerate(results):
-    times[names[k % count]].extend(r["times"])
-    rounds[names[k % count]].append(statistics.median(r["times"]))
+for r in results:
+    times[r["command"]].extend(r["times"])
+    rounds[r["command"]].append(statistics.median(r["times"]))
 median = {name: statistics.median(times[name]) for name in names}
 ours_names = [n for n in names if not n.endswith("@other")][:ours]
 floors = [n for n in names if n.split(">")[0] == "floor"]
