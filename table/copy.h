@@ -6,10 +6,8 @@
 //             out_field(table_next_field());
 //         out_end_row();
 //     }
-// which it is, but for a run of empty rows: those go into the buffer as the loop would
-// write them, eight at a time where it can, where the loop makes two calls a row and
-// a field and stores a byte at a time (on a table of empty rows most of colcopy's
-// time).
+// which makes two calls a field and stores a byte at a time: here a row is walked in
+// place and a field goes into the buffer whole wherever it fits there.
 #pragma once
 
 #include <cstdint>

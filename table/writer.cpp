@@ -1,6 +1,5 @@
 #include "table/writer.h"
 
-#include <cstddef>
 #include <cstdint>
 
 #include "console/console.h"
@@ -71,11 +70,6 @@ void out_room()
 {
     while (!below(out_pos, out_limit))
         out_flush();
-}
-
-bool out_has_room(size_t n)
-{
-    return below(out_pos, out_limit) && static_cast<size_t>(out_limit - out_pos) > n;
 }
 
 void out_open(const char* name)

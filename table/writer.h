@@ -8,7 +8,6 @@
 // is given. One writer per program: opening a second one is "Open/close mismatch".
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 inline constexpr uint16_t OUT_BUFFER_SIZE = 2048;
@@ -40,6 +39,3 @@ char* out_begin(char* buffer, uint16_t length);
 void out_flush();
 // Flushes until there is room for one more byte.
 void out_room();
-// Whether a running buffer takes n bytes at out_pos and is not full then: out_field and
-// out_end_row would store them without a flush.
-bool out_has_room(size_t n);
