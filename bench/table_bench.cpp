@@ -33,7 +33,7 @@ enum Shape { SHORT_FIELDS, LONG_FIELDS, QUOTED, ONE_ROW, EMPTY_ROWS, SHAPES };
 static const char* const shape_names[] = {"short fields", "long fields", "quoted", "one long row",
                                           "empty rows"};
 
-static const char* const path_names[] = {"", ", scalar", ", SSE2"};
+static const char* const path_names[] = {"", ", scalar", ", SSE2", ", AVX2"};
 
 static std::string shape(int which)
 {
@@ -70,7 +70,7 @@ static void BM_table_parse(benchmark::State& state)
 {
     std::string text = shape(static_cast<int>(state.range(0)));
     if (state.range(1) != PARSE_PATH_UNSET && !parse_path_runs(static_cast<ParsePath>(state.range(1)))) {
-        state.SkipWithError("this build cannot take this path");
+        state.SkipWithError("the processor cannot take this path");
         return;
     }
     parse_path = static_cast<ParsePath>(state.range(1));
@@ -90,7 +90,7 @@ static void BM_table_parse(benchmark::State& state)
 }
 BENCHMARK(BM_table_parse)
     ->ArgsProduct({benchmark::CreateDenseRange(0, SHAPES - 1, 1),
-                   {PARSE_PATH_UNSET, PARSE_PATH_SCALAR, PARSE_PATH_SSE2}})
+                   {PARSE_PATH_UNSET, PARSE_PATH_SCALAR, PARSE_PATH_SSE2, PARSE_PATH_AVX2}})
     ->UseManualTime();
 
 // The floor under any parser: one SSE2 pass that compares every byte with the five

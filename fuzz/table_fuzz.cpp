@@ -23,7 +23,7 @@ static void same_as_the_rules(const uint8_t* data, size_t size)
 {
     std::string input(reinterpret_cast<const char*>(data), size);
     ParsedTable rules = parse_by_rules(input, 0);
-    for (ParsePath path : {PARSE_PATH_SCALAR, PARSE_PATH_SSE2}) {
+    for (ParsePath path : {PARSE_PATH_SCALAR, PARSE_PATH_SSE2, PARSE_PATH_AVX2}) {
         if (!parse_path_runs(path))
             continue;
         parse_path = path;

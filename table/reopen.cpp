@@ -19,7 +19,7 @@
 #include "table/cursor.h"
 #include "table/file_access.h"
 #include "table/loader.h"
-#include "table/same_bytes.h"
+#include "table/parse/same_bytes.h"
 
 // Room for the bytes of the largest file, in steps of 64 bytes.
 inline constexpr size_t COPY_SIZE = 65536;

@@ -217,15 +217,14 @@ TEST(Colcopy, CopiesTheLargestInput)
 #endif
 #endif
 
-// colmerge2 learns whether the processor runs its AVX2 compare by running it. Under
-// qemu-x86_64 as a processor without AVX (its Nehalem model) that instruction raises
-// SIGILL, which the probe catches, and the compare of file 2's bytes with those of the
-// row before goes its SSE2 way to the same bytes: those of the program run here, and
-// the plain reading's.
-TEST(Colmerge2, WritesTheSameBytesOnAProcessorWithoutAvx)
+// The parser learns whether the processor runs its AVX2 path by running it. Under
+// qemu-x86_64 as a processor without AVX (its Nehalem model) the first of those
+// instructions raises SIGILL, which the probe catches, and the parse goes another way
+// to the same bytes: those of the program run here, and the plain reading's.
+TEST(Colcopy, WritesTheSameBytesOnAProcessorWithoutAvx)
 {
 #if !defined(__x86_64__) || defined(_WIN32)
-    GTEST_SKIP() << "the probe that runs an AVX2 instruction is for x86-64 POSIX systems";
+    GTEST_SKIP() << "the probe that runs AVX2 instructions is for x86-64 POSIX systems";
 #else
     const std::string qemu = "/usr/bin/qemu-x86_64";
     if (!file_exists(qemu))
@@ -233,25 +232,22 @@ TEST(Colmerge2, WritesTheSameBytesOnAProcessorWithoutAvx)
 #if defined(BUILT_WITH_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under qemu-x86_64";
 #endif
-    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colmerge2")}, {.time_limit = 30});
-    if (usage.exit_code != 2 || usage.out != colmerge2_usage)
+    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")}, {.time_limit = 30});
+    if (usage.exit_code != 2 || usage.out != colcopy_usage)
         GTEST_SKIP() << "qemu-x86_64 does not run this build's programs (a sanitizer's runtime?)";
-    // Rows of two fields, a quoted one among them, in a file of a few steps of the
-    // compare: file 1 and file 2 are the same file, so each row is read back swapped.
     std::string in, out;
-    for (int k = 0; in.size() < 3000; k++) {
+    for (int k = 0; in.size() < 60000; k++) {
         const std::string n = std::to_string(k);
-        in += k % 3 == 0 ? "\"q," + n + "\",r" + n + "\r\n" : "a" + n + ",b" + n + "\r\n";
-        out += k % 3 == 0 ? "r" + n + ",q," + n + "\r\n" : "b" + n + ",a" + n + "\r\n";
+        in += k % 3 == 0 ? "\"q," + n + "\",r\r\n" : copy_row(k, false);
+        out += k % 3 == 0 ? "q," + n + ",r\r\n" : copy_row(k, true);
     }
     for (const std::vector<std::string>& emulated : {std::vector<std::string>{}, {qemu, "-cpu", "Nehalem"}}) {
         SCOPED_TRACE(emulated.empty() ? "here" : "emulated without AVX");
         ScratchDir scratch;
         write_file(scratch.path + "/in", in);
         std::vector<std::string> args = emulated;
-        args.insert(args.end(), {program_path("colmerge2"), "in", "in", "out"});
-        RunResult run = run_program(args[0], {args.begin() + 1, args.end()},
-                                    {.directory = scratch.path, .time_limit = 60});
+        args.insert(args.end(), {program_path("colcopy"), "in", "out"});
+        RunResult run = run_program(args[0], {args.begin() + 1, args.end()}, {.directory = scratch.path});
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(read_file(scratch.path + "/out") == out) << "the output differs";

@@ -1,12 +1,14 @@
 // The parser looks at 64 bytes at a time, finds quoted sections from the block's masks
-// and carries what a block leaves open into the next one; it has a scalar and an SSE2
-// version of that step. Faults of that kind show at the block edges and the vector
-// parts: a row end split over two blocks, a section that spans blocks or ends on a
-// block's first byte, a quote or a swallowed separator on bit 63, 31 or 15. So
+// and carries what a block leaves open into the next one; it has a scalar, an SSE2
+// and an AVX2 version of that step. Faults of that kind show at the block edges and
+// the AVX2 halves: a row end split over two blocks, a section that spans blocks or
+// ends on a block's first byte, a quote or a swallowed separator on bit 63 or 31. So
 // each case here places a pattern at every offset around the edges and compares the
 // parsed text, on every path, with a plain byte-by-byte reading of the rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ class ParseBlocks : public ::testing::TestWithParam<ParsePath> {
     void SetUp() override
     {
         if (!parse_path_runs(GetParam()))
-            GTEST_SKIP() << "this build cannot take the path";
+            GTEST_SKIP() << "this build or processor cannot take the path";
         parse_path = GetParam();
     }
     void TearDown() override { parse_path = PARSE_PATH_UNSET; }
@@ -30,11 +32,12 @@ class ParseBlocks : public ::testing::TestWithParam<ParsePath> {
 
 static std::string path_name(const testing::TestParamInfo<ParsePath>& info)
 {
-    const char* const names[] = {"unset", "scalar", "sse2"};
+    const char* const names[] = {"unset", "scalar", "sse2", "avx2"};
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ParseBlocks, testing::Values(PARSE_PATH_SCALAR, PARSE_PATH_SSE2), path_name);
+INSTANTIATE_TEST_SUITE_P(Paths, ParseBlocks,
+                         testing::Values(PARSE_PATH_SCALAR, PARSE_PATH_SSE2, PARSE_PATH_AVX2), path_name);
 
 static std::string repeated(const std::string& row)
 {
@@ -190,8 +193,23 @@ TEST_P(ParseBlocks, RandomQuotedTables)
     }
 }
 
-// The paths a build can take depend on its target: SSE2 wherever the target has it.
-TEST(ParsePath, TheTargetsPathsRun)
+// Whether the processor's own list of features, where the system shows it, holds
+// the flag.
+static std::optional<bool> cpuinfo_lists(const std::string& flag)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("flags", 0) == 0)
+            return (line + " ").find(" " + flag + " ") != std::string::npos;
+    return std::nullopt;
+}
+
+// The paths a build can take depend on its target, not on the machine it runs on: a
+// 32-bit x86 or an ARM build under an x86-64 kernel (or qemu) sees the host's avx2 in
+// /proc/cpuinfo and still has no AVX2 path. AVX2 is built for x86-64 only, SSE2
+// wherever the target has it.
+TEST(ParsePath, TheTargetsPathsRunWhereTheProcessorHasThem)
 {
     EXPECT_TRUE(parse_path_runs(PARSE_PATH_SCALAR));
 #if defined(__SSE2__)
@@ -199,15 +217,25 @@ TEST(ParsePath, TheTargetsPathsRun)
 #else
     EXPECT_FALSE(parse_path_runs(PARSE_PATH_SSE2));
 #endif
+    std::optional<bool> avx2_listed = cpuinfo_lists("avx2");
+#if defined(__x86_64__)
+    if (avx2_listed.has_value()) {
+        EXPECT_EQ(parse_path_runs(PARSE_PATH_AVX2), *avx2_listed);
+    }
+#else
+    EXPECT_FALSE(parse_path_runs(PARSE_PATH_AVX2)) << "avx2 listed: " << avx2_listed.value_or(false);
+#endif
     EXPECT_FALSE(parse_path_runs(PARSE_PATH_UNSET));
 }
 
-// The first parse takes the fastest path that the build runs.
+// The first parse takes the fastest path that the build and the processor run.
 TEST(ParsePath, ChosenOnTheFirstParse)
 {
     parse_path = PARSE_PATH_UNSET;
     ASSERT_EQ(parse_by_parser("a,b\r\n", 0), parse_by_rules("a,b\r\n", 0));
-    ParsePath best = parse_path_runs(PARSE_PATH_SSE2) ? PARSE_PATH_SSE2 : PARSE_PATH_SCALAR;
+    ParsePath best = parse_path_runs(PARSE_PATH_AVX2)   ? PARSE_PATH_AVX2
+                     : parse_path_runs(PARSE_PATH_SSE2) ? PARSE_PATH_SSE2
+                                                        : PARSE_PATH_SCALAR;
     EXPECT_EQ(parse_path, best);
     parse_path = PARSE_PATH_UNSET;
 }

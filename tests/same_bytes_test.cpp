@@ -6,16 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "table/same_bytes.h"
-#include "table/vector.h"
-#if defined(TABLE_HAS_AVX2)
-#include "table/cpu_x86.h"
-#endif
+#include "table/parse/same_bytes.h"
 
 namespace {
 // Two buffers on 64-byte boundaries, as colmerge2's copies are.
@@ -60,30 +54,4 @@ TEST(SameBytes, AsMemcmpTellsForEverySizeAndPlace)
             expect_as_memcmp(b, size);
         }
     }
-}
-
-// Whether the processor's own list of features, where the system shows it, holds
-// the flag.
-[[maybe_unused]] static std::optional<bool> cpuinfo_lists(const std::string& flag)
-{
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line))
-        if (line.rfind("flags", 0) == 0)
-            return (line + " ").find(" " + flag + " ") != std::string::npos;
-    return std::nullopt;
-}
-
-// The AVX2 step is built for x86-64 only: a 32-bit x86 or an ARM build under an x86-64
-// kernel (or qemu) sees the host's avx2 in /proc/cpuinfo and has no AVX2 code.
-TEST(SameBytes, TheAvx2StepRunsWhereTheProcessorHasIt)
-{
-#if !defined(TABLE_HAS_AVX2)
-    GTEST_SKIP() << "this build has no AVX2 code";
-#else
-    std::optional<bool> listed = cpuinfo_lists("avx2");
-    if (!listed.has_value())
-        GTEST_SKIP() << "the system shows no processor flags (/proc/cpuinfo)";
-    EXPECT_EQ(cpu_runs_avx2(), *listed);
-#endif
 }

@@ -2,29 +2,50 @@
 
 #include "table/parse/parse_blocks.h"
 #include "table/table.h"
-#include "table/vector.h"
+#if defined(PARSE_HAS_AVX2)
+#include "table/parse/cpu_x86.h"
+#endif
 
 ParsePath parse_path = PARSE_PATH_UNSET;
 
 bool parse_path_runs(ParsePath path)
 {
     switch (path) {
-#if defined(TABLE_HAS_SSE2)
+#if defined(PARSE_HAS_SSE2)
     case PARSE_PATH_SSE2:
 #endif
     case PARSE_PATH_SCALAR:
         return true;
+#if defined(PARSE_HAS_AVX2)
+    case PARSE_PATH_AVX2:
+        return cpu_runs_avx2();
+#endif
     default:
         return false;
     }
 }
 
+// Asked on the first parse, not at start-up: probing the processor is slow under a
+// hypervisor, and most programs of the set never parse a table.
+static ParsePath best_path()
+{
+    if (parse_path_runs(PARSE_PATH_AVX2))
+        return PARSE_PATH_AVX2;
+    if (parse_path_runs(PARSE_PATH_SSE2))
+        return PARSE_PATH_SSE2;
+    return PARSE_PATH_SCALAR;
+}
+
 static char* blocks(char* p, const char* limit, ParseState& s)
 {
     if (parse_path == PARSE_PATH_UNSET)
-        parse_path = parse_path_runs(PARSE_PATH_SSE2) ? PARSE_PATH_SSE2 : PARSE_PATH_SCALAR;
+        parse_path = best_path();
     switch (parse_path) {
-#if defined(TABLE_HAS_SSE2)
+#if defined(PARSE_HAS_AVX2)
+    case PARSE_PATH_AVX2:
+        return blocks_avx2(p, limit, s);
+#endif
+#if defined(PARSE_HAS_SSE2)
     case PARSE_PATH_SSE2:
         return blocks_sse2(p, limit, s);
 #endif

@@ -1,4 +1,4 @@
-// The parser's block step, shared by its scalar and SSE2 paths (the sources of
+// The parser's block step, shared by its scalar, SSE2 and AVX2 paths (the sources of
 // table/parse/ only). A path classifies 64 bytes into one bit mask per kind of byte;
 // block_edits turns the masks into what the format's rules do to each byte and counts
 // the block's fields and rows; the path then applies the edits to the 64 bytes at once.
@@ -16,7 +16,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "table/vector.h"
+#include "table/parse/paths.h"
 
 struct ParseState {
     uint16_t col;  // number of the current field in its row, from 1
@@ -66,8 +66,11 @@ inline void count_row(ParseState& s)
 }
 
 // Bits set in x; the baseline x86-64 has no popcount instruction.
+template <bool hardware>
 [[gnu::always_inline]] inline unsigned bit_count(uint64_t x)
 {
+    if constexpr (hardware)
+        return static_cast<unsigned>(std::popcount(x));
     x = x - ((x >> 1) & 0x5555555555555555);
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
@@ -138,33 +141,35 @@ inline Sections sections_of(const Masks& m, uint64_t inside, uint64_t swallowed)
 }
 
 // Raises col for each field bit and counts a row at each row-end bit, in their order.
+template <bool hardware>
 [[gnu::always_inline]] inline void count_fields(uint64_t fields, uint64_t row_ends, ParseState& s)
 {
     if (row_ends == 0) {
-        s.col = static_cast<uint16_t>(s.col + bit_count(fields));
+        s.col = static_cast<uint16_t>(s.col + bit_count<hardware>(fields));
         return;
     }
-    s.rows = static_cast<uint16_t>(s.rows + bit_count(row_ends));
+    s.rows = static_cast<uint16_t>(s.rows + bit_count<hardware>(row_ends));
     unsigned before = 0;  // the field bits up to the last row end so far
-    if (s.col + bit_count(fields) <= s.widest) {
+    if (s.col + bit_count<hardware>(fields) <= s.widest) {
         // No row of this block can be the widest.
-        before = bit_count(fields & (~uint64_t{0} >> std::countl_zero(row_ends)));
+        before = bit_count<hardware>(fields & (~uint64_t{0} >> std::countl_zero(row_ends)));
     } else {
         unsigned col = s.col, widest = s.widest;
         for (uint64_t r = row_ends; r != 0; r &= r - 1) {
-            unsigned upto = bit_count(fields & (r ^ (r - 1)));
+            unsigned upto = bit_count<hardware>(fields & (r ^ (r - 1)));
             widest = std::max(widest, col + upto - before);
             before = upto;
             col = 1;
         }
         s.widest = static_cast<uint16_t>(widest);
     }
-    s.col = static_cast<uint16_t>(1 + bit_count(fields) - before);
+    s.col = static_cast<uint16_t>(1 + bit_count<hardware>(fields) - before);
 }
 
 // The edits of the 64 bytes at p, a block without Ctrl-Z, outside any tail column.
 // p[64] is read as well (an LF there ends a row whose CR is p[63]); p[-1] is written
 // when a section of the block before ends on p[0].
+template <bool hardware>
 [[gnu::always_inline]] inline Edits block_edits(const Masks& m, char* p, ParseState& s)
 {
     if ((m.quote | m.cr_nul | m.comma_lf | s.inside | s.swallowed) == 0)
@@ -183,7 +188,7 @@ inline Sections sections_of(const Masks& m, uint64_t inside, uint64_t swallowed)
     uint64_t lf_after = (m.lf >> 1) | (uint64_t{p[64] == '\n'} << 63);
     uint64_t row_ends = nul_rule & lf_after;
     uint64_t commas = m.comma_lf & normal & ~((row_ends << 1) | s.kept_lf);
-    count_fields(commas | (nul_rule & ~row_ends) | (x.line_stops >> 1), row_ends, s);
+    count_fields<hardware>(commas | (nul_rule & ~row_ends) | (x.line_stops >> 1), row_ends, s);
     s.inside = -(x.inner >> 63);
     s.swallowed = x.closers >> 63;
     s.kept_lf = row_ends >> 63;
@@ -193,7 +198,7 @@ inline Sections sections_of(const Masks& m, uint64_t inside, uint64_t swallowed)
 // A block path: whole blocks from p while 64 bytes and the byte after them are left up
 // to limit, each classified and edited by the path's own functions. Returns where it
 // stopped: at the first block that holds a Ctrl-Z, or at the last bytes.
-template <Masks (*classify)(const char*), void (*apply)(char*, const Edits&)>
+template <bool hardware, Masks (*classify)(const char*), void (*apply)(char*, const Edits&)>
 [[gnu::always_inline]] inline char* parse_blocks(char* p, const char* limit, ParseState& state)
 {
     ParseState s = state;  // a copy that the text's bytes cannot alias
@@ -201,7 +206,7 @@ template <Masks (*classify)(const char*), void (*apply)(char*, const Edits&)>
         Masks m = classify(p);
         if (m.end)
             break;
-        apply(p, block_edits(m, p, s));
+        apply(p, block_edits<hardware>(m, p, s));
     }
     state = s;
     return p;
@@ -210,8 +215,11 @@ template <Masks (*classify)(const char*), void (*apply)(char*, const Edits&)>
 // The block paths, each in its own file with its own classify and apply: each parses
 // whole blocks from p while 64 bytes and the byte after them are left up to limit, and
 // returns where it stopped: at the first block that holds a Ctrl-Z, or at the last
-// bytes. The SSE2 path exists where table/vector.h says.
+// bytes. Only the paths of paths.h exist.
 char* blocks_scalar(char* p, const char* limit, ParseState& s);
-#if defined(TABLE_HAS_SSE2)
+#if defined(PARSE_HAS_SSE2)
 char* blocks_sse2(char* p, const char* limit, ParseState& s);
+#endif
+#if defined(PARSE_HAS_AVX2)
+char* blocks_avx2(char* p, const char* limit, ParseState& s);
 #endif

@@ -89,5 +89,5 @@ static void apply(char* p, const Edits& e)
 
 char* blocks_scalar(char* p, const char* limit, ParseState& s)
 {
-    return parse_blocks<classify, apply>(p, limit, s);
+    return parse_blocks<false, classify, apply>(p, limit, s);
 }

@@ -74,5 +74,5 @@ static void apply(char* p, const Edits& e)
 
 char* blocks_sse2(char* p, const char* limit, ParseState& s)
 {
-    return parse_blocks<classify, apply>(p, limit, s);
+    return parse_blocks<false, classify, apply>(p, limit, s);
 }

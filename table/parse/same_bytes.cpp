@@ -1,21 +1,21 @@
-#include "table/same_bytes.h"
+#include "table/parse/same_bytes.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "table/vector.h"
-#if defined(TABLE_HAS_SSE2)
+#include "table/parse/paths.h"
+#if defined(PARSE_HAS_SSE2)
 #include <emmintrin.h>
 #endif
-#if defined(TABLE_HAS_AVX2)
+#if defined(PARSE_HAS_AVX2)
 #include <immintrin.h>
 
-#include "table/cpu_x86.h"
+#include "table/parse/cpu_x86.h"
 #endif
 
 // 64 bytes a step with SSE2, 128 with AVX2. The compares of a step are independent, so
 // that the processor runs them side by side.
-#if defined(TABLE_HAS_SSE2)
+#if defined(PARSE_HAS_SSE2)
 static __m128i equal_16(const char* one, const char* two)
 {
     __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(one));
@@ -24,8 +24,8 @@ static __m128i equal_16(const char* one, const char* two)
 }
 #endif
 
-#if defined(TABLE_HAS_AVX2)
-TABLE_AVX2_CODE static __m256i equal_32(const char* one, const char* two)
+#if defined(PARSE_HAS_AVX2)
+PARSE_AVX2_CODE static __m256i equal_32(const char* one, const char* two)
 {
     __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(one));
     __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(two));
@@ -33,7 +33,7 @@ TABLE_AVX2_CODE static __m256i equal_32(const char* one, const char* two)
 }
 
 // The bytes compared in whole steps of 128, all the same: the count; else size + 1.
-TABLE_AVX2_CODE static size_t same_steps_avx2(const char* one, const char* two, size_t size)
+PARSE_AVX2_CODE static size_t same_steps_avx2(const char* one, const char* two, size_t size)
 {
     size_t at = 0;
     for (; at + 128 <= size; at += 128) {
@@ -51,14 +51,14 @@ TABLE_AVX2_CODE static size_t same_steps_avx2(const char* one, const char* two, 
 bool same_bytes(const char* one, const char* two, size_t size)
 {
     size_t at = 0;
-#if defined(TABLE_HAS_AVX2)
+#if defined(PARSE_HAS_AVX2)
     if (cpu_runs_avx2()) {
         at = same_steps_avx2(one, two, size);
         if (at > size)
             return false;
     }
 #endif
-#if defined(TABLE_HAS_SSE2)
+#if defined(PARSE_HAS_SSE2)
     for (; at + 64 <= size; at += 64) {
         const char* a = one + at;
         const char* b = two + at;

@@ -1,4 +1,4 @@
-#include "table/cpu_x86.h"
+#include "table/parse/cpu_x86.h"
 
 #include <cstdint>
 #if defined(_WIN32)
@@ -16,24 +16,26 @@ static int8_t avx2_runs = -1;  // not asked yet
 // 13 and so leaf 7: the highest leaf need not be asked.
 static bool features_run()
 {
-    const unsigned osxsave = 1U << 27, avx = 1U << 28, avx2 = 1U << 5;
+    const unsigned pclmul = 1U << 1, popcnt = 1U << 23, osxsave = 1U << 27, avx = 1U << 28;
+    const unsigned bmi1 = 1U << 3, avx2 = 1U << 5, bmi2 = 1U << 8;
     unsigned a = 0, b = 0, c = 0, d = 0;
     __cpuid(1, a, b, c, d);
-    bool runs = (c & (osxsave | avx)) == (osxsave | avx);
+    bool runs = (c & (pclmul | popcnt | osxsave | avx)) == (pclmul | popcnt | osxsave | avx);
     if (runs) {
         // The system must save the AVX registers: XCR0 bits 1 and 2.
         unsigned low = 0, high = 0;
         __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
         __cpuid_count(7, 0, a, b, c, d);
-        runs = (low & 6) == 6 && (b & avx2) != 0;
+        runs = (low & 6) == 6 && (b & (bmi1 | avx2 | bmi2)) == (bmi1 | avx2 | bmi2);
     }
     return runs;
 }
 #else
-// The processor and the system are asked by running an AVX2 instruction with SIGILL
-// caught: a processor without AVX2, or a system that does not save the AVX registers,
-// raises it. That is a few system calls, where each CPUID traps to the hypervisor
-// under one, several microseconds each.
+// The processor and the system are asked by running one instruction of each extension
+// that the path is compiled for, with SIGILL caught: a processor without the extension,
+// or a system that does not save the AVX registers, raises it. That is a few system
+// calls, where each CPUID traps to the hypervisor under one, several microseconds each,
+// about what the AVX2 path saves on a whole table.
 static sigjmp_buf probe_failed;
 
 static void on_illegal_instruction(int)
@@ -41,9 +43,15 @@ static void on_illegal_instruction(int)
     siglongjmp(probe_failed, 1);
 }
 
-[[gnu::noinline]] static void run_avx2()
+// TZCNT is no test of BMI1: a processor without it runs it as BSF. ANDN is.
+[[gnu::noinline]] static void run_each_extension()
 {
-    __asm__ volatile("vpcmpeqb %%ymm0, %%ymm0, %%ymm0\n\tvzeroupper" ::: "xmm0");
+    unsigned result = 0;
+    __asm__ volatile("vpcmpeqb %%ymm0, %%ymm0, %%ymm0\n\tvzeroupper" ::: "xmm0");  // AVX2
+    __asm__ volatile("andn %1, %1, %0" : "=r"(result) : "r"(1U));  // BMI1
+    __asm__ volatile("pdep %1, %1, %0" : "=r"(result) : "r"(1U));  // BMI2
+    __asm__ volatile("popcnt %1, %0" : "=r"(result) : "r"(1U));  // POPCNT
+    __asm__ volatile("pclmulqdq $0, %%xmm1, %%xmm1" ::: "xmm1");  // PCLMUL
 }
 
 static bool features_run()
@@ -57,7 +65,7 @@ static bool features_run()
         return false;
     bool runs = sigsetjmp(probe_failed, 0) == 0;
     if (runs)
-        run_avx2();
+        run_each_extension();
     sigaction(SIGILL, &before, nullptr);
     return runs;
 }
