@@ -50,6 +50,10 @@ import tempfile
 import termios
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import facts  # noqa: E402
+
 SKIP = 77
 TIMEOUT = 300  # seconds for all commands of a document together
 
@@ -140,8 +144,9 @@ def markdown_quotes(paragraph, line):
     return quotes
 
 
-def read_markdown(path):
-    """Examples, quotes and headings of a Markdown file."""
+def read_markdown(path, blocks=None):
+    """Examples, quotes and headings of a Markdown file; blocks, if given, gets each code
+    block as (first line, number of lines, example or None)."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     examples, quotes, headings = [], [], set()
@@ -186,6 +191,8 @@ def read_markdown(path):
             example = classify(block[0], literal_lines(block[1]), not_run, "shell")
             if example:
                 examples.append(example)
+            if blocks is not None:
+                blocks.append((block[0], len(block[1]), example))
             not_run = None
             continue
         item = re.match(r"^(\s*)([-*+]|\d+\.)\s+", line)
@@ -261,8 +268,8 @@ def segments_of(chars):
     return [Segment(text, italic) for italic, text in merged]
 
 
-def read_page(path, groff):
-    """Examples and quotes of a manual page."""
+def read_page(path, groff, blocks=None):
+    """Examples and quotes of a manual page; blocks as for read_markdown."""
     with open(path, encoding="utf-8") as f:
         source = f.read().split("\n")
     examples = []
@@ -289,6 +296,8 @@ def read_page(path, groff):
             example = classify(start + 1, block, not_run, "shell")
             if example:
                 examples.append(example)
+            if blocks is not None:
+                blocks.append((start + 1, i - start, example))
             not_run = None
         elif not line.startswith(".\\\"") and line.strip() not in (".PP", ".RS", ".RE", ".P", ".LP"):
             not_run = None
@@ -343,8 +352,9 @@ def read_page(path, groff):
     return examples, quotes, set()
 
 
-def read_text(path):
-    """Examples of a text file in CR LF: blocks indented by four spaces."""
+def read_text(path, blocks=None):
+    """Examples of a text file in CR LF: blocks indented by four spaces; blocks as for
+    read_markdown."""
     with open(path, "rb") as f:
         data = f.read()
     lines = data.decode("ascii", errors="replace").split("\n")
@@ -364,6 +374,8 @@ def read_text(path):
             example = classify(start + 1, literal_lines(body), None, "cmd")
             if example:
                 examples.append(example)
+            if blocks is not None:
+                blocks.append((start + 1, len(body), example))
             previous_blank = False
             continue
         previous_blank = not line.strip()
@@ -611,6 +623,32 @@ def check_quotes(document, quotes, headings, examples, args):
 
 # ---------------------------------------------------------------------------------
 
+def check_facts(document, name, whole, blocks, examples, args):
+    """The facts of the prose (facts.py): problems, notes for the summary, their count."""
+    lines = whole.split("\n")
+    if name.endswith(".md"):
+        prose = facts.markdown_prose(lines, blocks, name)
+    elif re.search(r"\.[1-9]$", name):
+        prose = facts.page_prose(lines, blocks)
+    else:
+        prose = facts.text_prose(lines, blocks)
+    texts = []
+
+    def program_output(timing):
+        """What the programs print: their texts, or with timing those of timer and stopwatch."""
+        while len(texts) <= timing:
+            texts.append(program_texts(args, len(texts) == 1) if args.texts else "")
+        return texts[timing]
+
+    problems, notes, count = facts.check(document, name, prose, examples, args, program_output,
+                                         quotes_are_facts=name.endswith(".txt"))
+    if re.search(r"\.[1-9]$", name):
+        problem, note = facts.page_date(document, args.source)
+        problems += problem
+        notes += note
+    return problems, notes, count
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("document")
@@ -623,6 +661,8 @@ def main():
     parser.add_argument("--wine", help="wine, for the cmd transcripts of a .txt file")
     parser.add_argument("--form-only", metavar="REASON", help="check the form and the quotes only")
     parser.add_argument("--list", action="store_true", help="list the examples and quotes found, run nothing")
+    parser.add_argument("--claims", help="folder of the claims files: check every fact of the prose (facts.py)")
+    parser.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)), help="the source folder")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
     if args.texts:
@@ -640,16 +680,17 @@ def main():
             if match.group(1) != args.version:
                 problems.append(f"{name}:{number}: batchkit {match.group(1)}, the project's version is {args.version}")
 
+    blocks = []
     if name.endswith(".md"):
-        examples, quotes, headings = read_markdown(document)
+        examples, quotes, headings = read_markdown(document, blocks)
     elif re.search(r"\.[1-9]$", name):
         if not shutil.which(args.groff):
             print(f"{name}: groff not found (Debian package groff-base): the page is not read")
             return SKIP
-        examples, quotes, headings = read_page(document, args.groff)
+        examples, quotes, headings = read_page(document, args.groff, blocks)
     else:
         problems += text_form_problems(document)
-        examples, quotes, headings = read_text(document)
+        examples, quotes, headings = read_text(document, blocks)
     for example in examples:
         if example.kind != "file":
             parse_commands(example)
@@ -685,6 +726,9 @@ def main():
                 run_cmd(examples, work, helper, args)
             problems += check_commands(name, running)
         problems += check_quotes(name, quotes, headings, examples, args)
+        if args.claims:
+            found, notes, count = check_facts(document, name, whole, blocks, examples, args)
+            problems += found
     finally:
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(helper, ignore_errors=True)
@@ -692,6 +736,10 @@ def main():
     commands = sum(len(e.commands) for e in running)
     not_run = [e for e in transcripts if e.not_run]
     summary = f"{name}: {len(running)} examples, {commands} commands, {len(quotes)} quoted texts"
+    if args.claims:
+        summary += f", {count} facts"
+        if notes:
+            summary += "; " + "; ".join(notes)
     if not_run:
         summary += "; not run: " + "; ".join(f"line {e.line} ({e.not_run})" for e in not_run)
     if problems:

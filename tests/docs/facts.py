@@ -1,0 +1,567 @@
+"""The facts of a document's prose, and the check of each.
+
+A fact is every number, every text in backticks (in a page: in bold), every text in
+double quotes of README-Windows.txt and every file name that the prose of a document
+states: its paragraphs, lists, tables and headings, and the code blocks that are no
+example. Each must be checked, in one of these ways:
+
+  - it stands in a claim: the document's claims file, tests/docs/claims/DOCUMENT
+    (README.md, colcopy.1, ...), holds one claim a line,
+
+        TEXT :: KIND ARGUMENTS
+
+    TEXT is the text exactly as the reader reads it in the document (blanks and line
+    breaks alike), and covers every place where it stands; its facts are checked by
+    the proof, one of
+        run COMMAND    bash runs COMMAND in a scratch folder, the programs first on
+                       PATH, "build" a link to the build folder and SOURCE the source
+                       folder; its output must hold the facts of TEXT in their order.
+                       Exit status 77 means the build at hand cannot tell (its output
+                       says why): the claim is reported as not checked here
+        in FILE        FILE (of the sources, or build/NAME of the build folder) holds
+                       the facts of TEXT in their order
+        in FILE /RE/   the regular expression RE matches FILE, its groups being the
+                       facts of TEXT in their order
+        given REASON   no command can prove it (what Windows shows, say); listed in
+                       every report, so keep these few
+  - it is not a number, and an example of the same document shows it (in a command or
+    in what a command printed), a program prints it, it is a program's name, a file
+    of the sources or of the build folder, a name defined in the sources (an
+    identifier with "_" or a capital inside, or in capitals), or a package name of
+    this version;
+  - it is the project version, or in CHANGELOG.md a release heading's version, date
+    and time;
+  - it stands in a code block quoted from a file of measurements, after the mark
+    <!-- quoted from: bench/results/NAME.txt -->: each line of the block must be a
+    whole line of that file;
+  - it stands in the block or table right after <!-- pending measurement:
+    bench/results/NAME.txt -->: figures measured before that file existed, listed
+    in every report; once the file exists, its lines must be quoted instead.
+
+Anything else is an unchecked fact, and the document's test fails naming its line.
+CHANGELOG.md is read up to the end of its newest release: the older ones are history.
+A page's date (.TH) must be that of the release that followed its last change in git,
+or of the newest release when it changed since (tests/docs/page_date.py).
+"""
+
+import bisect
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+CLAIM_TIMEOUT = 60  # seconds for one claim's command
+CLAIM_OUTPUT = 1 << 20  # bytes of a claim's output that are read
+
+DATE = r"\d{4}-\d{2}-\d{2}"
+NUMBER = re.compile(
+    r"(?<![\w.])(?<!\w-)(?<!\w\()(?:" + DATE + r"|\d{1,2}:\d{2}|[-\u2212]?\d+(?:[.,]\d+)*(?:[\u2013-]\d+(?:\.\d+)*)?)(?![\w]|\.\d)")
+FILE_NAME = re.compile(
+    r"(?<![\w.\\-])/(?:[\w.-]+/)*[\w.-]*\w|(?<![\w/.\\-])(?:[A-Za-z]:\\)?(?:[\w.-]+[/\\])*[A-Za-z_][\w-]*(?:\.[\w-]+)*"
+    r"\.(?:md|txt|csv|cpp|h|c|cmake|sh|py|deb|rpm|msi|zip|html|bat|BAT|cmd|exe|log|pick|[15])(?![\w.])")
+MARK = re.compile(r"<!--\s*(quoted from|pending measurement):\s*(\S+)\s*-->")
+CODE_NAME = re.compile(r"^[A-Za-z_][\w]*(?:::[A-Za-z_]\w*)*(?:\(\))?$")
+RELEASE = re.compile(r"^## (\d+\.\d+\.\d+) \((" + DATE + r") (\d{2}:\d{2}) UTC\)$")
+
+
+class Fact:
+    def __init__(self, kind, text, start, end):
+        self.kind = kind  # "number", "code" (backticks, bold), "quote" or "file"
+        self.text = text
+        self.start = start  # in the prose
+        self.end = end
+
+
+class Prose:
+    """The text a document states outside its examples, with its line numbers."""
+
+    def __init__(self):
+        self.text = ""
+        self.starts = []  # offset in text of each piece
+        self.lines = []  # document line of each piece
+
+    def add(self, line, text):
+        self.starts.append(len(self.text))
+        self.lines.append(line)
+        self.text += text + "\n"
+
+    def line_of(self, offset):
+        return self.lines[bisect.bisect_right(self.starts, offset) - 1]
+
+
+# ---------------------------------------------------------------------------------
+# The prose of each kind of document
+
+def markdown_prose(lines, blocks, name):
+    """lines of a Markdown file; blocks: (first line, number of lines, example) of its
+    code blocks. Returns the prose, the marks and the code blocks' facts' homes."""
+    in_block = {}
+    for first, count, example in blocks:
+        for number in range(first, first + count):
+            in_block[number] = example
+    last = len(lines)
+    if name == "CHANGELOG.md":
+        releases = [k for k, l in enumerate(lines, 1) if RELEASE.match(l)]
+        if len(releases) > 1:
+            last = releases[1] - 1
+    prose = Prose()
+    marks = []  # (line, kind, file)
+    for number, line in enumerate(lines[:last], 1):
+        if number in in_block:
+            if in_block[number] is None:  # a block for the reader: its text is prose
+                prose.add(number, line)
+            continue
+        for match in MARK.finditer(line):
+            marks.append((number, match.group(1), match.group(2)))
+        prose.add(number, re.sub(r"<!--.*?-->", "", line))
+    return prose
+
+
+def page_prose(source, blocks):
+    """The lines of a page without its markup, as a reader reads them."""
+    in_block = {}
+    for first, count, example in blocks:
+        for number in range(first, first + count):
+            in_block[number] = example
+    prose = Prose()
+    for number, line in enumerate(source, 1):
+        if in_block.get(number) is not None or line.startswith('.\\"') or line in (".EX", ".EE"):
+            continue
+        prose.add(number, unmarked(line))
+    return prose
+
+
+def unmarked(line):
+    """A line of a page as text: requests and font changes gone, escapes read. Its
+    facts are its numbers and file names; its quotes are checked as programs' texts."""
+    if line.startswith(".TH "):
+        return ""  # the version and the date have checks of their own
+    request = re.match(r"^\.([A-Z]{1,2})\b\s*(.*)$", line)
+    if request:
+        words = [w.strip('"') for w in re.findall(r'"[^"]*"|\S+', request.group(2))]
+        alternating = len(request.group(1)) == 2 and request.group(1) not in ("SH", "SS", "TP", "IP", "PP", "RS",
+                                                                                "RE", "LP")
+        line = ("" if alternating else " ").join(words)
+    for escape, text in (("\\-", "-"), ("\\(aq", "'"), ("\\(lq", "\u201c"), ("\\(rq", "\u201d"), ("\\(dq", '"'),
+                         ("\\(bu", "*"), ("\\e", "\\"), ("\\&", ""), ("\\ ", " ")):
+        line = line.replace(escape, text)
+    return re.sub(r"\\f[BIRP]", "", line)
+
+
+def text_prose(lines, blocks):
+    in_block = set()
+    for first, count, example in blocks:
+        if example is not None:
+            in_block.update(range(first, first + count))
+    prose = Prose()
+    for number, line in enumerate(lines, 1):
+        if number not in in_block:
+            prose.add(number, line.rstrip("\r"))
+    return prose
+
+
+# ---------------------------------------------------------------------------------
+# Facts
+
+def facts_of(text, quotes_are_facts):
+    """The facts of a text: numbers, backticked texts, quoted texts, file names."""
+    facts = []
+    taken = []  # spans that hold a fact already
+
+    def free(start, end):
+        return not any(s < end and start < e for s, e in taken)
+
+    for match in re.finditer(r"`([^`\n]+)`", text):
+        facts.append(Fact("code", match.group(1), match.start(), match.end()))
+        taken.append((match.start(), match.end()))
+    for match in re.finditer(r'"([^"\n]+)"|\u201c([^\u201d]+)\u201d', text):
+        if free(match.start(), match.end()):
+            if quotes_are_facts and match.group(1):
+                facts.append(Fact("quote", match.group(1), match.start(), match.end()))
+            taken.append((match.start(), match.end()))  # quotes of programs' texts: checked as such
+    for match in re.finditer(r"(?m)^\s*\d+\.(?=\s)", text):  # the number of a list's item
+        taken.append((match.start(), match.end()))
+    for match in re.finditer(r"\]\([^)]*\)", text):  # link targets
+        taken.append((match.start(), match.end()))
+    for match in FILE_NAME.finditer(text):
+        if free(match.start(), match.end()):
+            facts.append(Fact("file", match.group(0), match.start(), match.end()))
+            taken.append((match.start(), match.end()))
+    for match in NUMBER.finditer(text):
+        if free(match.start(), match.end()):
+            facts.append(Fact("number", match.group(0), match.start(), match.end()))
+    return sorted(facts, key=lambda f: f.start)
+
+
+def is_code_name(text):
+    if not CODE_NAME.match(text):
+        return False
+    word = text.removesuffix("()")
+    return "_" in word or "::" in word or re.search(r"[a-z][A-Z]", word) is not None \
+        or (word.isupper() and len(word) >= 3) or word[0].islower()
+
+
+class Context:
+    """What the checks of one document know: the programs, the sources, the build."""
+
+    def __init__(self, args, examples, texts):
+        self.args = args
+        self.source = args.source
+        self.examples_text = "\n".join(
+            part for e in examples if not e.not_run
+            for part in ([plain_lines(e)] + [c.got.decode("utf-8", "replace") for c in e.commands if c.got]))
+        self.texts = texts  # a function giving what the programs print
+        self.programs = read_lines(os.path.join(args.build, "programs.txt"))
+        self._tracked = None
+        self._sources = None
+        self._tests = None
+
+    def test_named(self, name):
+        """Whether ctest knows a test of this name (placeholders allowed)."""
+        if self._tests is None:
+            try:
+                result = subprocess.run(["ctest", "--test-dir", self.args.build, "-N"], capture_output=True,
+                                        text=True, timeout=60)
+                self._tests = re.findall(r"Test\s+#\d+: (\S+)", result.stdout)
+            except (OSError, subprocess.TimeoutExpired):
+                self._tests = []
+        pattern = placeholder_pattern(name) or re.compile("^" + re.escape(name) + "$")
+        return any(pattern.match(t) or t.startswith(name + ".") for t in self._tests)
+
+    def tracked(self):
+        if self._tracked is None:
+            try:
+                result = subprocess.run(["git", "-C", self.source, "ls-files"], capture_output=True, text=True,
+                                        check=True)
+                self._tracked = result.stdout.split("\n")
+            except (OSError, subprocess.CalledProcessError):
+                self._tracked = [os.path.relpath(os.path.join(d, f), self.source)
+                                 for d, _, files in os.walk(self.source) if "/build" not in d for f in files]
+        return self._tracked
+
+    def sources_text(self):
+        """Every tracked file but the documents, for the names they define."""
+        if self._sources is None:
+            parts = []
+            for path in self.tracked():
+                if not path or path.endswith((".md", ".txt")) or re.search(r"^man/.*\.[1-9]$", path) \
+                        or path.startswith(("fuzz/corpus/", "tests/docs/claims/")):
+                    continue
+                try:
+                    with open(os.path.join(self.source, path), encoding="utf-8", errors="replace") as f:
+                        parts.append(f.read())
+                except OSError:
+                    pass
+            self._sources = "\n".join(parts)
+        return self._sources
+
+
+def plain_lines(example):
+    return "\n".join("".join(s.text for s in line) for line in example.lines)
+
+
+def read_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [l for l in f.read().split("\n") if l]
+    except OSError:
+        return []
+
+
+def derived(fact, context, releases):
+    """Why a fact needs no claim, or None."""
+    text = fact.text
+    version = context.args.version
+    if fact.kind == "number":
+        if text == version:
+            return "the project version"
+        if any(text in (v, d, t) for v, d, t in releases):
+            return "a release heading"
+        return None
+    bare = text.strip()
+    names = [p for p in context.programs] + [p + ".exe" for p in context.programs]
+    if bare in names or re.sub(r"\(\d\)$", "", bare) in context.programs:
+        return "a program"
+    packages = {f"batchkit_{version}-1_amd64.deb", f"batchkit-{version}-windows-x86_64",
+                f"batchkit-{version}-windows-x86_64.msi", f"batchkit-{version}-windows-x86_64.zip"}
+    if bare in packages:
+        return "a package of this version"
+    if bare and bare in context.examples_text:
+        return "an example shows it"
+    if fact.kind != "file" and bare and any(re.search(r"(?<!\w)" + re.escape(bare) + r"(?!\w)", context.texts(timing))
+                                            for timing in (False, True)):
+        return "a program prints it"
+    if existing_file(bare, context):
+        return "a file"
+    if fact.kind == "file":
+        return None
+    name = re.sub(r"^(\w+)\(.*\)$", r"\1", bare)
+    if " " in name:
+        first = name.split(" ")[0]
+        if bare in context.sources_text():
+            return "in the sources"
+        if shutil.which(first) or first in context.programs or existing_file(first, context):
+            return "a command line"
+        return None
+    if re.match(r"^[A-Z][a-z]+\d*$", name):
+        return None  # a message, a label: a program prints it, or a claim says why
+    if re.search(r"(?<![\w.-])" + re.escape(name) + r"(?![\w-])", context.sources_text()):
+        return "a name of the sources"
+    if shutil.which(name):
+        return "a command"
+    if context.test_named(name):
+        return "a test"
+    return None
+
+
+PLACEHOLDER = re.compile(r"NAME|PATH|TRIPLET|SHAPE|DOCUMENT|VERSION|X\.Y\.Z|\*")
+
+
+def placeholder_pattern(text):
+    """A name with placeholders in capitals (programs/NAME.cpp) as a pattern of names."""
+    if not PLACEHOLDER.search(text):
+        return None
+    pieces = re.split("(" + PLACEHOLDER.pattern + ")", text)
+    return re.compile("^" + "".join(r"[\w.-]*" if PLACEHOLDER.fullmatch(p) else re.escape(p) for p in pieces) + "$")
+
+
+def existing_file(text, context):
+    path = text.rstrip("/").replace("\\", "/")
+    if not path or " " in path:
+        return False
+    pattern = placeholder_pattern(path)
+    if pattern:
+        return any(pattern.match(t) or pattern.match(t.rstrip("/") + "/") for t in context.tracked()) \
+            or any(pattern.match(p) for p in context.programs)
+    if path.startswith("build/"):
+        return os.path.exists(os.path.join(context.args.build, path[len("build/"):]))
+    if os.path.exists(os.path.join(context.source, path)):
+        return True
+    return "/" not in path and any(os.path.basename(t) == path for t in context.tracked())
+
+
+# ---------------------------------------------------------------------------------
+# Claims
+
+class Claim:
+    def __init__(self, line, text, kind, argument):
+        self.line = line  # in the claims file
+        self.text = text
+        self.kind = kind
+        self.argument = argument
+        self.spans = []
+
+
+def read_claims(path):
+    claims, problems = [], []
+    if not os.path.exists(path):
+        return claims, problems
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f.read().split("\n"), 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            text, sep, proof = line.partition(" :: ")
+            kind, _, argument = proof.strip().partition(" ")
+            if not sep or kind not in ("run", "in", "given") or not argument.strip():
+                problems.append(f"{path}:{number}: not a claim (TEXT :: run|in|given ...)")
+                continue
+            claims.append(Claim(number, text.strip(), kind, argument.strip()))
+    return claims, problems
+
+
+def claim_pattern(text):
+    return re.compile(r"\s+".join(re.escape(w) for w in text.split()))
+
+
+def ordered(facts, output):
+    """Whether output holds the facts' texts in this order, numbers as whole numbers."""
+    position = 0
+    for fact in facts:
+        text = fact.text.replace("\u2212", "-")
+        pattern = re.escape(text)
+        if fact.kind == "number":
+            pattern = r"(?<![\d.])" + pattern + r"(?![\d]|\.\d)"
+        match = re.compile(pattern).search(output, position)
+        if not match:
+            return False
+        position = match.end()
+    return True
+
+
+def prove(claim, facts, context, scratch):
+    """None when the claim holds, else why not; ("skip", why) when it cannot be told here."""
+    if claim.kind == "given":
+        return None
+    if claim.kind == "in":
+        name, _, regex = claim.argument.partition(" ")
+        path = os.path.join(context.args.build, name[6:]) if name.startswith("build/") \
+            else os.path.join(context.source, name)
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                content = f.read()
+        except OSError:
+            return f"{name} cannot be read"
+        if regex:
+            match = re.search(regex.strip("/"), content, re.MULTILINE)
+            if not match:
+                return f"{regex} matches nothing in {name}"
+            wanted = [f.text.replace("\u2212", "-") for f in facts]
+            if list(match.groups()) != wanted:
+                return f"{name} gives {', '.join(match.groups())}, the document {', '.join(wanted)}"
+            return None
+        return None if ordered(facts, content) else f"{name} does not hold {', '.join(f.text for f in facts)}"
+    env = dict(os.environ, PATH=context.args.bin + os.pathsep + os.environ.get("PATH", ""),
+               SOURCE=context.source, LC_ALL="C.UTF-8")
+    try:
+        result = subprocess.run(["bash", "-c", claim.argument], cwd=scratch, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=CLAIM_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return f"the command took more than {CLAIM_TIMEOUT} seconds"
+    output = result.stdout[:CLAIM_OUTPUT].decode("utf-8", errors="replace")
+    if result.returncode == 77:
+        return ("skip", output.strip().split("\n")[-1])
+    if ordered(facts, output):
+        return None
+    return f"its command printed:\n      " + "\n      ".join(output.rstrip("\n").split("\n")[-8:])
+
+
+def releases_of(source):
+    found = []
+    for line in read_lines(os.path.join(source, "CHANGELOG.md")):
+        match = RELEASE.match(line)
+        if match:
+            found.append(match.groups())
+    return found
+
+
+# ---------------------------------------------------------------------------------
+
+def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
+    """Problems (lines of a report) and notes for the summary."""
+    context = Context(args, examples, texts)
+    facts = facts_of(prose.text, quotes_are_facts)
+    claims, problems = read_claims(os.path.join(args.claims, name))
+    releases = releases_of(args.source)
+    marks = measured_marks(prose, document, args.source)
+    problems += marks.problems
+    covered = []  # (start, end, claim)
+    for claim in claims:
+        for match in claim_pattern(claim.text).finditer(prose.text):
+            claim.spans.append((match.start(), match.end()))
+            covered.append((match.start(), match.end(), claim))
+    notes = []
+    scratch = tempfile.mkdtemp(prefix="batchkit-facts-")
+    try:
+        os.symlink(os.path.abspath(args.build), os.path.join(scratch, "build"))
+        for claim in claims:
+            where = f"claims/{name}:{claim.line}"
+            if not claim.spans:
+                problems.append(f"{where}: claims \"{claim.text}\", which {name} does not say (any more)")
+                continue
+            start, end = claim.spans[0]
+            own = [f for f in facts if start <= f.start and f.end <= end]
+            if not own:
+                problems.append(f"{where}: \"{claim.text}\" holds no fact to check")
+                continue
+            why = prove(claim, own, context, scratch)
+            if isinstance(why, tuple):
+                notes.append(f"not checked here: \"{claim.text}\" ({why[1]})")
+            elif why:
+                problems.append(f"{name}:{prose.line_of(start)}: \"{claim.text}\" is not what {claim.kind} "
+                                f"{claim.argument} gives ({where}): {why}")
+            elif claim.kind == "given":
+                notes.append(f"given: \"{claim.text}\"")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    unchecked = []
+    for fact in facts:
+        if any(s <= fact.start and fact.end <= e for s, e, _ in covered) or marks.covers(fact):
+            continue
+        if derived(fact, context, releases):
+            continue
+        unchecked.append(fact)
+    for fact in unchecked:
+        problems.append(f"unchecked fact {fact.text} at {name}:{prose.line_of(fact.start)}")
+    notes += marks.notes
+    return problems, notes, len(facts)
+
+
+class Marks:
+    def __init__(self):
+        self.spans = []
+        self.problems = []
+        self.notes = []
+
+    def covers(self, fact):
+        return any(s <= fact.start and fact.end <= e for s, e in self.spans)
+
+
+def measured_marks(prose, document, source):
+    """The blocks and tables after a mark "quoted from" or "pending measurement"."""
+    marks = Marks()
+    with open(document, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    for number, line in enumerate(lines, 1):
+        match = MARK.search(line)
+        if not match:
+            continue
+        kind, results = match.groups()
+        body = []  # (line number, text) up to the next blank line after some text
+        k = number
+        while k < len(lines) and (not body or lines[k].strip()):
+            if lines[k].strip():
+                body.append((k + 1, lines[k]))
+            k += 1
+        path = os.path.join(source, results)
+        if kind == "pending measurement":
+            if os.path.exists(path):
+                marks.problems.append(f"{os.path.basename(document)}:{number}: {results} exists: quote its lines"
+                                      " instead of the figures measured before it")
+            marks.notes.append(f"pending measurement: lines {body[0][0]}-{body[-1][0]} ({results})" if body else "")
+        else:
+            figures = set(read_lines(path))
+            if not figures:
+                marks.problems.append(f"{os.path.basename(document)}:{number}: {results} cannot be read")
+            for at, text in body:
+                if text.strip() and text.strip() not in {f.strip() for f in figures}:
+                    marks.problems.append(f"{os.path.basename(document)}:{at}: \"{text.strip()}\" is no line of"
+                                          f" {results}")
+        first, last = (body[0][0], body[-1][0]) if body else (0, -1)
+        for index, at in enumerate(prose.lines):
+            if first <= at <= last:
+                start = prose.starts[index]
+                end = prose.starts[index + 1] if index + 1 < len(prose.starts) else len(prose.text)
+                marks.spans.append((start, end))
+    return marks
+
+
+# ---------------------------------------------------------------------------------
+# A page's date
+
+def page_date(document, source):
+    """Problems and notes: the .TH date is the release that followed the page's last
+    change in git, or the newest release when the page changed since."""
+    with open(document, encoding="utf-8") as f:
+        title = re.search(r"^\.TH \S+ \d (\S+)", f.read(), re.MULTILINE)
+    name = os.path.basename(document)
+    releases = [(int(subprocess.run(["date", "-u", "-d", f"{d} {t}", "+%s"], capture_output=True, text=True,
+                                    check=True).stdout), d) for _, d, t in releases_of(source)]
+    if not title or not releases:
+        return [f"{name}: no .TH date, or no release in CHANGELOG.md"], []
+    relative = os.path.relpath(os.path.abspath(document), source)
+    try:
+        last = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct", "--", relative],
+                              capture_output=True, text=True, check=True).stdout.strip()
+        changed = subprocess.run(["git", "-C", source, "status", "--porcelain", "--", relative],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return [], ["the page's date not checked: no git history here"]
+    if not last:
+        return [], ["the page's date not checked: the page is not in git yet"]
+    following = [(when, day) for when, day in releases if when >= int(last)]  # newest first
+    expected = releases[0][1] if changed or not following else following[-1][1]
+    if title.group(1) != expected:
+        return [f"{name}: dated {title.group(1)}, but the release after its last change is of {expected}"
+                " (CHANGELOG.md)"], []
+    return [], []
