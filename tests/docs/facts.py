@@ -213,6 +213,8 @@ class Context:
             for part in ([plain_lines(e)] + [c.got.decode("utf-8", "replace") for c in e.commands if c.got]))
         self.texts = texts  # a function giving what the programs print
         self.programs = read_lines(os.path.join(args.build, "programs.txt"))
+        self.descriptions = [l.split("\t", 1)[1] for l in read_lines(os.path.join(args.build, "descriptions.txt"))
+                             if "\t" in l]
         self._tracked = None
         self._sources = None
         self._tests = None
@@ -228,6 +230,17 @@ class Context:
                 self._tests = []
         pattern = placeholder_pattern(name) or re.compile("^" + re.escape(name) + "$")
         return any(pattern.match(t) or t.startswith(name + ".") for t in self._tests)
+
+    def shell_code(self, text):
+        """Whether bash reads text as code, and each command it names exists."""
+        script = 'bash -n -c "$1" 2>/dev/null || exit 1; shift; for w; do type -t "$w" >/dev/null || exit 1; done'
+        words = [re.sub(r"^(?:\w+=\S*\s+)*", "", part).split(" ")[0]
+                 for part in re.split(r"[;|&]+|\$\(|\(|\)|\bthen\b|\bdo\b|!", text)]
+        words = [w for w in words if w and not re.match(r"^\w+=", w) and w != "sudo"]
+        env = dict(os.environ, PATH=self.args.bin + os.pathsep + os.environ.get("PATH", ""))
+        return bool(words) and subprocess.run(["bash", "-c", script, "check", text] + words, env=env,
+                                              cwd=self.args.build, stdin=subprocess.DEVNULL,
+                                              capture_output=True).returncode == 0
 
     def tracked(self):
         if self._tracked is None:
@@ -280,6 +293,8 @@ def derived(fact, context, releases):
             return "a release heading"
         return None
     bare = text.strip()
+    if bare in (version, f"{version}-1", f"batchkit {version}"):
+        return "the project version"
     names = [p for p in context.programs] + [p + ".exe" for p in context.programs]
     if bare in names or re.sub(r"\(\d\)$", "", bare) in context.programs:
         return "a program"
@@ -301,8 +316,8 @@ def derived(fact, context, releases):
         first = name.split(" ")[0]
         if bare in context.sources_text():
             return "in the sources"
-        if shutil.which(first) or first in context.programs or existing_file(first, context):
-            return "a command line"
+        if context.shell_code(bare):
+            return "shell code whose commands exist"
         return None
     if re.match(r"^[A-Z][a-z]+\d*$", name):
         return None  # a message, a label: a program prints it, or a claim says why
@@ -450,6 +465,9 @@ def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
         for match in claim_pattern(claim.text).finditer(prose.text):
             claim.spans.append((match.start(), match.end()))
             covered.append((match.start(), match.end(), claim))
+    for description in context.descriptions:  # each program's, from the build
+        for match in claim_pattern(description).finditer(prose.text):
+            covered.append((match.start(), match.end(), None))
     notes = []
     scratch = tempfile.mkdtemp(prefix="batchkit-facts-")
     try:
@@ -461,8 +479,9 @@ def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
                 continue
             start, end = claim.spans[0]
             own = [f for f in facts if start <= f.start and f.end <= end]
+            own = [f for f in own if f.kind == "number" or not derived(f, context, [])]
             if not own:
-                problems.append(f"{where}: \"{claim.text}\" holds no fact to check")
+                problems.append(f"{where}: \"{claim.text}\" holds no fact that needs a claim")
                 continue
             why = prove(claim, own, context, scratch)
             if isinstance(why, tuple):
