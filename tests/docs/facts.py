@@ -34,9 +34,10 @@ example. Each must be checked, in one of these ways:
   - it stands in a code block quoted from a file of measurements, after the mark
     <!-- quoted from: bench/results/NAME.txt -->: each line of the block must be a
     whole line of that file;
-  - it stands in the block or table right after <!-- pending measurement:
-    bench/results/NAME.txt -->: figures measured before that file existed, listed
-    in every report; once the file exists, its lines must be quoted instead.
+  - it stands in a section whose top holds the mark <!-- pending measurement:
+    bench/results/NAME.txt -->, up to the next heading: figures measured before that
+    file existed, listed in every report; once the file exists, its lines must be
+    quoted instead.
 
 Anything else is an unchecked fact, and the document's test fails naming its line.
 CHANGELOG.md is read up to the end of its newest release: the older ones are history.
@@ -526,9 +527,12 @@ def measured_marks(prose, document, source):
         if not match:
             continue
         kind, results = match.groups()
-        body = []  # (line number, text) up to the next blank line after some text
+        # A quote holds the block after the mark; pending figures hold the section.
+        body = []  # (line number, text)
         k = number
-        while k < len(lines) and (not body or lines[k].strip()):
+        while k < len(lines) and (kind == "pending measurement" or not body or lines[k].strip()):
+            if kind == "pending measurement" and lines[k].startswith("#"):
+                break
             if lines[k].strip():
                 body.append((k + 1, lines[k]))
             k += 1

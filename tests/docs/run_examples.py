@@ -116,9 +116,9 @@ def classify(line, lines, not_run, prompt_kind):
     if not lines:
         return None
     first = plain(lines[0])
-    if prompt_kind == "shell" and SHELL_PROMPT.match(first):
+    if prompt_kind in ("shell", "any") and SHELL_PROMPT.match(first):
         return Example(line, "shell", lines, not_run)
-    if prompt_kind == "cmd" and CMD_PROMPT.match(first):
+    if prompt_kind in ("cmd", "any") and CMD_PROMPT.match(first):
         return Example(line, "cmd", lines, not_run)
     for candidate in lines[:2]:
         match = FILE_NAMING.match(plain(candidate).rstrip("\r"))
@@ -293,7 +293,7 @@ def read_page(path, groff, blocks=None):
             end = next(k for k, t in enumerate(texts) if t.strip() == "@@end@@")
             cut = texts[begin].index("@")
             block = [segments_of(l[cut:]) for l in rendered[begin + 1:end]]
-            example = classify(start + 1, block, not_run, "shell")
+            example = classify(start + 1, block, not_run, "any")
             if example:
                 examples.append(example)
             if blocks is not None:
@@ -564,8 +564,9 @@ def check_commands(document, examples):
                                 + "\n    ".join(visible(command.got)))
                 continue
             if example.kind == "cmd":
-                # The lines of a text in CR LF keep their CR.
-                matched = command.got == shown_output(command)
+                # The lines of a text in CR LF keep their CR; a page's lines get theirs here.
+                shown = shown_output(command)
+                matched = command.got in (shown, shown.replace(b"\n", b"\r\n"))
             else:
                 matched = expected_pattern(command).fullmatch(command.got) is not None
             if matched:
@@ -707,7 +708,12 @@ def main():
         return 0
 
     transcripts = [e for e in examples if e.kind != "file"]
-    running = [e for e in transcripts if not e.not_run]
+    # A page's cmd transcripts (its Windows section) run in the Windows build, its shell
+    # transcripts in the others; a text for Windows has cmd transcripts alone.
+    here = "cmd" if args.wine else "shell"
+    running = [e for e in transcripts if not e.not_run and (e.kind == here or name.endswith(".txt"))]
+    elsewhere = [e for e in transcripts if not e.not_run and e not in running]
+    files = [e for e in examples if e.kind == "file"]
     skip_reason = args.form_only
     if not skip_reason and any(e.kind == "cmd" for e in running) and not args.wine:
         skip_reason = "wine not found: its cmd examples run under wine"
@@ -721,11 +727,12 @@ def main():
                     with open(os.path.join(work, example.name), "wb") as f:
                         f.write("".join(plain(l) + "\n" for l in example.lines).encode("utf-8"))
             if running[0].kind == "shell":
-                run_shell(examples, work, helper, args)
+                run_shell(running, work, helper, args)
             else:
-                run_cmd(examples, work, helper, args)
+                run_cmd(running + files, work, helper, args)
             problems += check_commands(name, running)
-        problems += check_quotes(name, quotes, headings, examples, args)
+        if not args.wine:  # the Windows programs cannot run the script of texts; the other builds check them
+            problems += check_quotes(name, quotes, headings, examples, args)
         if args.claims:
             found, notes, count = check_facts(document, name, whole, blocks, examples, args)
             problems += found
@@ -740,6 +747,8 @@ def main():
         summary += f", {count} facts"
         if notes:
             summary += "; " + "; ".join(notes)
+    if elsewhere:
+        summary += f"; {len(elsewhere)} examples run in the {'Linux' if args.wine else 'Windows'} build"
     if not_run:
         summary += "; not run: " + "; ".join(f"line {e.line} ({e.not_run})" for e in not_run)
     if problems:
