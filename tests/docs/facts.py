@@ -15,11 +15,13 @@ example. Each must be checked, in one of these ways:
     the proof, one of
         run COMMAND    bash runs COMMAND in a scratch folder, the programs first on
                        PATH, "build" a link to the build folder and SOURCE the source
-                       folder; its output must hold the facts of TEXT in their order.
+                       folder; the numbers it prints must be those of TEXT, in the
+                       order of their first appearance, and its other facts must
+                       stand in what it prints.
                        Exit status 77 means the build at hand cannot tell (its output
                        says why): the claim is reported as not checked here
         in FILE        FILE (of the sources, or build/NAME of the build folder) holds
-                       the facts of TEXT in their order
+                       the facts of TEXT, its numbers in their order
         in FILE /RE/   the regular expression RE matches FILE, its groups being the
                        facts of TEXT in their order
         given REASON   no command can prove it (what Windows shows, say); listed in
@@ -57,7 +59,7 @@ CLAIM_OUTPUT = 1 << 20  # bytes of a claim's output that are read
 
 DATE = r"\d{4}-\d{2}-\d{2}"
 NUMBER = re.compile(
-    r"(?<![\w.])(?<!\w-)(?<!\w\()(?:" + DATE + r"|\d{1,2}:\d{2}|[-\u2212]?\d+(?:[.,]\d+)*(?:[\u2013-]\d+(?:\.\d+)*)?)(?![\w]|\.\d)")
+    r"(?<![\w.])(?<!\w-)(?<!\w\()(?:" + DATE + r"|\d{1,2}:\d{2}|[-\u2212]?\d+(?:\.\d+)*(?:[\u2013-]\d+(?:\.\d+)*)?)(?![\w]|\.\d)")
 FILE_NAME = re.compile(
     r"(?<![\w.\\-])/(?:[\w.-]+/)*[\w.-]*\w|(?<![\w/.\\-])(?:[A-Za-z]:\\)?(?:[\w.-]+[/\\])*[A-Za-z_][\w-]*(?:\.[\w-]+)*"
     r"\.(?:md|txt|csv|cpp|h|c|cmake|sh|py|deb|rpm|msi|zip|html|bat|BAT|cmd|exe|log|pick|[15])(?![\w.])")
@@ -235,11 +237,14 @@ class Context:
     def shell_code(self, text):
         """Whether bash reads text as code, and each command it names exists."""
         script = 'bash -n -c "$1" 2>/dev/null || exit 1; shift; for w; do type -t "$w" >/dev/null || exit 1; done'
-        words = [re.sub(r"^(?:\w+=\S*\s+)*", "", part).split(" ")[0]
+        words = [re.sub(r"^(?:sudo\s+)?(?:\w+=\S*\s+)*", "", part.strip()).split(" ")[0]
                  for part in re.split(r"[;|&]+|\$\(|\(|\)|\bthen\b|\bdo\b|!", text)]
-        words = [w for w in words if w and not re.match(r"^\w+=", w) and w != "sudo"]
+        words = [w for w in words if w and not re.match(r"^\w+=", w)]
+        if not words:
+            return False
+        words = [w for w in words if not existing_file(w, self)]
         env = dict(os.environ, PATH=self.args.bin + os.pathsep + os.environ.get("PATH", ""))
-        return bool(words) and subprocess.run(["bash", "-c", script, "check", text] + words, env=env,
+        return subprocess.run(["bash", "-c", script, "check", text] + words, env=env,
                                               cwd=self.args.build, stdin=subprocess.DEVNULL,
                                               capture_output=True).returncode == 0
 
@@ -299,10 +304,16 @@ def derived(fact, context, releases):
     names = [p for p in context.programs] + [p + ".exe" for p in context.programs]
     if bare in names or re.sub(r"\(\d\)$", "", bare) in context.programs:
         return "a program"
-    packages = {f"batchkit_{version}-1_amd64.deb", f"batchkit-{version}-windows-x86_64",
-                f"batchkit-{version}-windows-x86_64.msi", f"batchkit-{version}-windows-x86_64.zip"}
-    if bare in packages:
+    package = re.escape(version)
+    if re.fullmatch(r"(?:build[\w-]*/)?(?:batchkit_" + package + r"-1_[a-z0-9]+\.deb|batchkit-" + package
+                    + r"-windows-x86_64(?:\.msi|\.zip)?)", bare):
         return "a package of this version"
+    heading = RELEASE.match(bare)
+    if heading and releases and heading.groups() == tuple(releases[0]):
+        return "the newest release's heading"
+    option = re.match(r"^-D(\w+)=", bare)
+    if option and re.search(r"(?<!\w)" + option.group(1) + r"(?!\w)", context.sources_text()):
+        return "a build option"
     if bare and bare in context.examples_text:
         return "an example shows it"
     if fact.kind != "file" and bare and any(re.search(r"(?<!\w)" + re.escape(bare) + r"(?!\w)", context.texts(timing))
@@ -350,8 +361,9 @@ def existing_file(text, context):
     if pattern:
         return any(pattern.match(t) or pattern.match(t.rstrip("/") + "/") for t in context.tracked()) \
             or any(pattern.match(p) for p in context.programs)
-    if path.startswith("build/"):
-        return os.path.exists(os.path.join(context.args.build, path[len("build/"):]))
+    build = re.match(r"^build(?:-[\w-]+)?/", path)  # the build folder, or one of another build
+    if build:
+        return os.path.exists(os.path.join(context.args.build, path[build.end():]))
     if os.path.exists(os.path.join(context.source, path)):
         return True
     return "/" not in path and any(os.path.basename(t) == path for t in context.tracked())
@@ -426,7 +438,9 @@ def prove(claim, facts, context, scratch):
             if list(match.groups()) != wanted:
                 return f"{name} gives {', '.join(match.groups())}, the document {', '.join(wanted)}"
             return None
-        return None if ordered(facts, content) else f"{name} does not hold {', '.join(f.text for f in facts)}"
+        numbers = [f for f in facts if f.kind == "number"]
+        found = ordered(numbers, content) and all(f.text in content for f in facts if f.kind != "number")
+        return None if found else f"{name} does not hold {', '.join(f.text for f in facts)}"
     env = dict(os.environ, PATH=context.args.bin + os.pathsep + os.environ.get("PATH", ""),
                SOURCE=context.source, LC_ALL="C.UTF-8")
     try:
@@ -437,9 +451,17 @@ def prove(claim, facts, context, scratch):
     output = result.stdout[:CLAIM_OUTPUT].decode("utf-8", errors="replace")
     if result.returncode == 77:
         return ("skip", output.strip().split("\n")[-1])
-    if ordered(facts, output):
+    # The numbers printed are exactly those of the claim; its other facts stand there too.
+    printed = distinct(m.group(0) for m in NUMBER.finditer(output))
+    numbers = distinct(f.text.replace("\u2212", "-") for f in facts if f.kind == "number")
+    if printed == numbers and all(f.text in output for f in facts if f.kind != "number"):
         return None
     return f"its command printed:\n      " + "\n      ".join(output.rstrip("\n").split("\n")[-8:])
+
+
+def distinct(texts):
+    """The texts in the order of their first appearance, each once."""
+    return list(dict.fromkeys(texts))
 
 
 def releases_of(source):

@@ -666,6 +666,7 @@ def main():
     parser.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)), help="the source folder")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
+    args.source = os.path.abspath(args.source)
     if args.texts:
         args.texts = os.path.abspath(args.texts)
     if args.faulty:
@@ -740,6 +741,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(helper, ignore_errors=True)
 
+    count = count if args.claims else 0
     commands = sum(len(e.commands) for e in running)
     not_run = [e for e in transcripts if e.not_run]
     summary = f"{name}: {len(running)} examples, {commands} commands, {len(quotes)} quoted texts"
@@ -761,8 +763,8 @@ def main():
     if skip_reason and running:
         print(summary + f"; the examples were not run: {skip_reason}")
         return SKIP
-    if not running and not quotes:
-        print(f"{name}: no examples and no quoted texts")
+    if not running and not quotes and not (args.claims and count):
+        print(f"{name}: no examples, no quoted texts and no facts")
         return SKIP
     print(summary + ": all agree")
     return 0
