@@ -63,7 +63,7 @@ NUMBER = re.compile(
 FILE_NAME = re.compile(
     r"(?<![\w.\\-])/(?:[\w.-]+/)*[\w.-]*\w|(?<![\w/.\\-])(?:[A-Za-z]:\\)?(?:[\w.-]+[/\\])*[A-Za-z_][\w-]*(?:\.[\w-]+)*"
     r"\.(?:md|txt|csv|cpp|h|c|cmake|sh|py|deb|rpm|msi|zip|html|bat|BAT|cmd|exe|log|pick|[15])(?![\w.])")
-MARK = re.compile(r"<!--\s*(quoted from|pending measurement):\s*(\S+)\s*-->")
+MARK = re.compile(r"^\s*<!--\s*(quoted from|pending measurement):\s*(\S+)\s*-->\s*$")
 CODE_NAME = re.compile(r"^[A-Za-z_][\w]*(?:::[A-Za-z_]\w*)*(?:\(\))?$")
 RELEASE = re.compile(r"^## (\d+\.\d+\.\d+) \((" + DATE + r") (\d{2}:\d{2}) UTC\)$")
 
@@ -333,16 +333,17 @@ def derived(fact, context, releases):
         return None
     if re.match(r"^[A-Z][a-z]+\d*$", name):
         return None  # a message, a label: a program prints it, or a claim says why
-    if re.search(r"(?<![\w.-])" + re.escape(name) + r"(?![\w-])", context.sources_text()):
+    if re.search(r"(?<![\w.-])" + re.escape(name) + r"(?![\w-])", context.sources_text()) \
+            or (PLACEHOLDER.search(name) and stands_in(name, context.sources_text())):
         return "a name of the sources"
     if shutil.which(name):
         return "a command"
-    if context.test_named(name):
+    if context.test_named(name) or os.path.isfile(os.path.join(context.args.build, "tests", name)):
         return "a test"
     return None
 
 
-PLACEHOLDER = re.compile(r"NAME|PATH|TRIPLET|SHAPE|DOCUMENT|VERSION|X\.Y\.Z|\*")
+PLACEHOLDER = re.compile(r"NAME|PATH|TRIPLET|TARGET|SHAPE|DOCUMENT|VERSION|REASON|X\.Y\.Z|\*")
 
 
 def placeholder_pattern(text):
@@ -350,7 +351,15 @@ def placeholder_pattern(text):
     if not PLACEHOLDER.search(text):
         return None
     pieces = re.split("(" + PLACEHOLDER.pattern + ")", text)
-    return re.compile("^" + "".join(r"[\w.-]*" if PLACEHOLDER.fullmatch(p) else re.escape(p) for p in pieces) + "$")
+    return re.compile("^" + "".join(r"[\w.${}-]*" if PLACEHOLDER.fullmatch(p) else re.escape(p) for p in pieces) + "$")
+
+
+def stands_in(text, content):
+    """Whether text, whose capitals may be placeholders, stands in content."""
+    if text in content:
+        return True
+    pattern = placeholder_pattern(text)
+    return bool(pattern) and re.search(pattern.pattern[1:-1], content) is not None
 
 
 def existing_file(text, context):
@@ -359,8 +368,10 @@ def existing_file(text, context):
         return False
     pattern = placeholder_pattern(path)
     if pattern:
-        return any(pattern.match(t) or pattern.match(t.rstrip("/") + "/") for t in context.tracked()) \
-            or any(pattern.match(p) for p in context.programs)
+        tracked = context.tracked()
+        return any(pattern.match(t) or pattern.match(os.path.basename(t)) for t in tracked) \
+            or any(pattern.match(os.path.dirname(t)) for t in tracked) \
+            or any(pattern.match(p) or pattern.match("build/bin/" + p) for p in context.programs)
     build = re.match(r"^build(?:-[\w-]+)?/", path)  # the build folder, or one of another build
     if build:
         return os.path.exists(os.path.join(context.args.build, path[build.end():]))
@@ -439,7 +450,7 @@ def prove(claim, facts, context, scratch):
                 return f"{name} gives {', '.join(match.groups())}, the document {', '.join(wanted)}"
             return None
         numbers = [f for f in facts if f.kind == "number"]
-        found = ordered(numbers, content) and all(f.text in content for f in facts if f.kind != "number")
+        found = ordered(numbers, content) and all(stands_in(f.text, content) for f in facts if f.kind != "number")
         return None if found else f"{name} does not hold {', '.join(f.text for f in facts)}"
     env = dict(os.environ, PATH=context.args.bin + os.pathsep + os.environ.get("PATH", ""),
                SOURCE=context.source, LC_ALL="C.UTF-8")
