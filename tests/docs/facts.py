@@ -6,7 +6,8 @@ states: its paragraphs, lists, tables and headings, and the code blocks that are
 example. Each must be checked, in one of these ways:
 
   - it stands in a claim: the document's claims file, tests/docs/claims/DOCUMENT
-    (README.md, colcopy.1, ...), holds one claim a line,
+    (README.md, colcopy.1, ...), or tests/docs/claims/shared, whose claims serve
+    every document that says them, holds one claim a line,
 
         TEXT :: KIND ARGUMENTS
 
@@ -128,9 +129,14 @@ def page_prose(source, blocks):
         for number in range(first, first + count):
             in_block[number] = example
     prose = Prose()
+    section = ""
     for number, line in enumerate(source, 1):
+        if line.startswith(".SH"):
+            section = line
         if in_block.get(number) is not None or line.startswith('.\\"') or line in (".EX", ".EE"):
             continue
+        if section == ".SH DIAGNOSTICS" and number > 1 and source[number - 2] == ".TP":
+            continue  # a message as a tag: checked as a program's text
         prose.add(number, unmarked(line))
     return prose
 
@@ -384,15 +390,16 @@ def existing_file(text, context):
 # Claims
 
 class Claim:
-    def __init__(self, line, text, kind, argument):
-        self.line = line  # in the claims file
+    def __init__(self, where, text, kind, argument, shared):
+        self.where = where  # file and line of the claim
+        self.shared = shared  # of the claims every document may use
         self.text = text
         self.kind = kind
         self.argument = argument
         self.spans = []
 
 
-def read_claims(path):
+def read_claims(path, shared=False):
     claims, problems = [], []
     if not os.path.exists(path):
         return claims, problems
@@ -405,7 +412,8 @@ def read_claims(path):
             if not sep or kind not in ("run", "in", "given") or not argument.strip():
                 problems.append(f"{path}:{number}: not a claim (TEXT :: run|in|given ...)")
                 continue
-            claims.append(Claim(number, text.strip(), kind, argument.strip()))
+            where = f"claims/{os.path.basename(path)}:{number}"
+            claims.append(Claim(where, text.strip(), kind, argument.strip(), shared))
     return claims, problems
 
 
@@ -437,7 +445,7 @@ def prove(claim, facts, context, scratch):
         path = os.path.join(context.args.build, name[6:]) if name.startswith("build/") \
             else os.path.join(context.source, name)
         try:
-            with open(path, encoding="utf-8", errors="replace") as f:
+            with open(path, encoding="utf-8", errors="replace", newline="") as f:
                 content = f.read()
         except OSError:
             return f"{name} cannot be read"
@@ -491,6 +499,9 @@ def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
     context = Context(args, examples, texts)
     facts = facts_of(prose.text, quotes_are_facts)
     claims, problems = read_claims(os.path.join(args.claims, name))
+    shared, more = read_claims(os.path.join(args.claims, "shared"), shared=True)
+    claims += shared
+    problems += more
     releases = releases_of(args.source)
     marks = measured_marks(prose, document, args.source)
     problems += marks.problems
@@ -507,15 +518,18 @@ def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
     try:
         os.symlink(os.path.abspath(args.build), os.path.join(scratch, "build"))
         for claim in claims:
-            where = f"claims/{name}:{claim.line}"
+            where = claim.where
             if not claim.spans:
+                if claim.shared:
+                    continue
                 problems.append(f"{where}: claims \"{claim.text}\", which {name} does not say (any more)")
                 continue
             start, end = claim.spans[0]
             own = [f for f in facts if start <= f.start and f.end <= end]
             own = [f for f in own if f.kind == "number" or not derived(f, context, [])]
             if not own:
-                problems.append(f"{where}: \"{claim.text}\" holds no fact that needs a claim")
+                if not claim.shared:
+                    problems.append(f"{where}: \"{claim.text}\" holds no fact that needs a claim")
                 continue
             why = prove(claim, own, context, scratch)
             if isinstance(why, tuple):
