@@ -49,6 +49,7 @@ or of the newest release when it changed since (tests/docs/page_date.py).
 """
 
 import bisect
+import concurrent.futures
 import os
 import re
 import shutil
@@ -56,7 +57,8 @@ import subprocess
 import tempfile
 
 CLAIM_TIMEOUT = 60  # seconds for one claim's command
-CLAIM_OUTPUT = 1 << 20  # bytes of a claim's output that are read
+CLAIM_OUTPUT = 1 << 20  # bytes that a claim's command may print, and write to each file
+CLAIM_JOBS = 4  # claims proved at once
 
 DATE = r"\d{4}-\d{2}-\d{2}"
 NUMBER = re.compile(
@@ -144,8 +146,9 @@ def page_prose(source, blocks):
 def unmarked(line):
     """A line of a page as text: requests and font changes gone, escapes read. Its
     facts are its numbers and file names; its quotes are checked as programs' texts."""
-    if line.startswith(".TH "):
-        return ""  # the version and the date have checks of their own
+    if line.startswith((".TH ", ".IP")):
+        return ""  # the version and the date have checks of their own; a list's mark and indent
+    line = line.replace("\\ ", "\0")  # a blank that does not split words
     request = re.match(r"^\.([A-Z]{1,2})\b\s*(.*)$", line)
     if request:
         words = [w.strip('"') for w in re.findall(r'"[^"]*"|\S+', request.group(2))]
@@ -153,7 +156,7 @@ def unmarked(line):
                                                                                 "RE", "LP")
         line = ("" if alternating else " ").join(words)
     for escape, text in (("\\-", "-"), ("\\(aq", "'"), ("\\(lq", "\u201c"), ("\\(rq", "\u201d"), ("\\(dq", '"'),
-                         ("\\(bu", "*"), ("\\e", "\\"), ("\\&", ""), ("\\ ", " ")):
+                         ("\\(bu", "*"), ("\\e", "\\"), ("\\&", ""), ("\0", " ")):
         line = line.replace(escape, text)
     return re.sub(r"\\f[BIRP]", "", line)
 
@@ -463,11 +466,14 @@ def prove(claim, facts, context, scratch):
     env = dict(os.environ, PATH=context.args.bin + os.pathsep + os.environ.get("PATH", ""),
                SOURCE=context.source, LC_ALL="C.UTF-8")
     try:
-        result = subprocess.run(["bash", "-c", claim.argument], cwd=scratch, env=env, stdin=subprocess.DEVNULL,
+        # Files it writes, and what it prints, are capped.
+        capped = (f"ulimit -f {CLAIM_OUTPUT // 512}; ( {claim.argument}\n) 2>&1 | head -c {CLAIM_OUTPUT};"
+                  " exit ${PIPESTATUS[0]}")
+        result = subprocess.run(["bash", "-c", capped], cwd=scratch, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=CLAIM_TIMEOUT)
     except subprocess.TimeoutExpired:
         return f"the command took more than {CLAIM_TIMEOUT} seconds"
-    output = result.stdout[:CLAIM_OUTPUT].decode("utf-8", errors="replace")
+    output = result.stdout.decode("utf-8", errors="replace")
     if result.returncode == 77:
         return ("skip", output.strip().split("\n")[-1])
     # The numbers printed are exactly those of the claim; its other facts stand there too.
@@ -514,29 +520,41 @@ def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
         for match in claim_pattern(description).finditer(prose.text):
             covered.append((match.start(), match.end(), None))
     notes = []
+    to_prove = []  # (claim, its facts)
+    for claim in claims:
+        if not claim.spans:
+            if not claim.shared:
+                problems.append(f"{claim.where}: claims \"{claim.text}\", which {name} does not say (any more)")
+            continue
+        start, end = claim.spans[0]
+        # Its facts, but for those of a claim within it, which that one proves.
+        inner = [(s, e) for s, e, other in covered if other not in (None, claim) and start <= s and e <= end
+                 and (s, e) != (start, end)]
+        own = [f for f in facts if start <= f.start and f.end <= end
+               and not any(s <= f.start and f.end <= e for s, e in inner)]
+        own = [f for f in own if f.kind == "number" or not derived(f, context, [])]
+        if own:
+            to_prove.append((claim, own))
+        elif not claim.shared:
+            problems.append(f"{claim.where}: \"{claim.text}\" holds no fact that needs a claim")
     scratch = tempfile.mkdtemp(prefix="batchkit-facts-")
     try:
-        os.symlink(os.path.abspath(args.build), os.path.join(scratch, "build"))
-        for claim in claims:
-            where = claim.where
-            if not claim.spans:
-                if claim.shared:
-                    continue
-                problems.append(f"{where}: claims \"{claim.text}\", which {name} does not say (any more)")
-                continue
-            start, end = claim.spans[0]
-            own = [f for f in facts if start <= f.start and f.end <= end]
-            own = [f for f in own if f.kind == "number" or not derived(f, context, [])]
-            if not own:
-                if not claim.shared:
-                    problems.append(f"{where}: \"{claim.text}\" holds no fact that needs a claim")
-                continue
-            why = prove(claim, own, context, scratch)
+        def proof(job):
+            """The claim's proof in a scratch folder of its own."""
+            index, (claim, own) = job
+            folder = os.path.join(scratch, str(index))
+            os.mkdir(folder)
+            os.symlink(os.path.abspath(args.build), os.path.join(folder, "build"))
+            return prove(claim, own, context, folder)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=CLAIM_JOBS) as pool:
+            outcomes = list(pool.map(proof, enumerate(to_prove)))
+        for (claim, own), why in zip(to_prove, outcomes):
             if isinstance(why, tuple):
                 notes.append(f"not checked here: \"{claim.text}\" ({why[1]})")
             elif why:
-                problems.append(f"{name}:{prose.line_of(start)}: \"{claim.text}\" is not what {claim.kind} "
-                                f"{claim.argument} gives ({where}): {why}")
+                problems.append(f"{name}:{prose.line_of(claim.spans[0][0])}: \"{claim.text}\" is not what"
+                                f" {claim.kind} {claim.argument} gives ({claim.where}): {why}")
             elif claim.kind == "given":
                 notes.append(f"given: \"{claim.text}\"")
     finally:
