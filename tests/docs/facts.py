@@ -310,9 +310,12 @@ def derived(fact, context, releases):
     bare = text.strip()
     if bare in (version, f"{version}-1", f"batchkit {version}"):
         return "the project version"
-    names = [p for p in context.programs] + [p + ".exe" for p in context.programs]
-    if bare in names or re.sub(r"\(\d\)$", "", bare) in context.programs:
+    name = re.sub(r"\(\d\)$|\.(?:exe|bat|BAT)$", "", bare)
+    if name in context.programs or name.lower() in (p.lower() for p in context.programs):
         return "a program"
+    page = re.fullmatch(r"(?:doc\\)?(\w+\.[1-9])\.html", bare)
+    if page and os.path.exists(os.path.join(context.source, "man", page.group(1))):
+        return "a page, as HTML"
     package = re.escape(version)
     if re.fullmatch(r"(?:build[\w-]*/)?(?:batchkit_" + package + r"-1_[a-z0-9]+\.deb|batchkit-" + package
                     + r"-windows-x86_64(?:\.msi|\.zip)?)", bare):
@@ -323,9 +326,10 @@ def derived(fact, context, releases):
     option = re.match(r"^-D(\w+)=", bare)
     if option and re.search(r"(?<!\w)" + option.group(1) + r"(?!\w)", context.sources_text()):
         return "a build option"
-    if bare and bare in context.examples_text:
+    if bare and stands_in(bare, context.examples_text):
         return "an example shows it"
     if fact.kind != "file" and bare and any(re.search(r"(?<!\w)" + re.escape(bare) + r"(?!\w)", context.texts(timing))
+                                            or (PLACEHOLDER.search(bare) and stands_in(bare, context.texts(timing)))
                                             for timing in (False, True)):
         return "a program prints it"
     if existing_file(bare, context):
@@ -352,7 +356,7 @@ def derived(fact, context, releases):
     return None
 
 
-PLACEHOLDER = re.compile(r"NAME|PATH|TRIPLET|TARGET|SHAPE|DOCUMENT|VERSION|REASON|X\.Y\.Z|\*")
+PLACEHOLDER = re.compile(r"NAME|PATH|TRIPLET|TARGET|SHAPE|DOCUMENT|VERSION|REASON|X\.Y\.Z|\*|(?<![A-Za-z])N(?![A-Za-z])")
 
 
 def placeholder_pattern(text):
@@ -530,11 +534,11 @@ def check(document, name, prose, examples, args, texts, quotes_are_facts=False):
         # Its facts, but for those of a claim within it, which that one proves.
         inner = [(s, e) for s, e, other in covered if other not in (None, claim) and start <= s and e <= end
                  and (s, e) != (start, end)]
-        own = [f for f in facts if start <= f.start and f.end <= end
-               and not any(s <= f.start and f.end <= e for s, e in inner)]
-        own = [f for f in own if f.kind == "number" or not derived(f, context, [])]
+        within = [f for f in facts if start <= f.start and f.end <= end
+                  and (f.kind == "number" or not derived(f, context, []))]
+        own = [f for f in within if not any(s <= f.start and f.end <= e for s, e in inner)]
         if own:
-            to_prove.append((claim, own))
+            to_prove.append((claim, within))
         elif not claim.shared:
             problems.append(f"{claim.where}: \"{claim.text}\" holds no fact that needs a claim")
     scratch = tempfile.mkdtemp(prefix="batchkit-facts-")
