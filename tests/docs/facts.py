@@ -481,7 +481,11 @@ def prove(claim, facts, context, scratch):
     if result.returncode == 77:
         return ("skip", output.strip().split("\n")[-1])
     # The numbers printed are exactly those of the claim; its other facts stand there too.
-    printed = distinct(m.group(0) for m in NUMBER.finditer(output))
+    bare = output  # the digits of the claim's texts are not numbers of their own
+    for fact in facts_of(claim.text, True):
+        if fact.kind != "number":
+            bare = bare.replace(fact.text, " ")
+    printed = distinct(m.group(0) for m in NUMBER.finditer(bare))
     numbers = distinct(f.text.replace("\u2212", "-") for f in facts if f.kind == "number")
     if printed == numbers and all(f.text in output for f in facts if f.kind != "number"):
         return None
