@@ -667,6 +667,7 @@ def main():
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
     args.source = os.path.abspath(args.source)
+    args.build = os.path.abspath(args.build)
     if args.texts:
         args.texts = os.path.abspath(args.texts)
     if args.faulty:
@@ -764,7 +765,7 @@ def main():
         print(summary + f"; the examples were not run: {skip_reason}")
         return SKIP
     if not running and not quotes and not (args.claims and count):
-        print(f"{name}: no examples, no quoted texts and no facts")
+        print(summary + ": nothing here runs, is quoted or states a fact")
         return SKIP
     print(summary + ": all agree")
     return 0

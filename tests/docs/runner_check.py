@@ -99,6 +99,17 @@ Result: 0: expressions <= 0
         2: error
 .EE
 """, 0, "1 examples, 1 commands, 1 quoted texts"),
+    ("a page's transcript that does not run", "mark.1", r"""
+.TH mark 1 2026-12-22 "batchkit 9.9.9" "batchkit manual"
+.SH NAME
+mark \- a page
+.SH EXAMPLES
+.\" not run: it would install
+.EX
+$ sudo make install
+done
+.EE
+""".lstrip(), 77, "not run: line 7 (it would install)"),
     ("a page whose tag is no message", "tag.1", """\
 .TH tag 1 2026-12-22 "batchkit 9.9.9" "batchkit manual"
 .SH NAME
