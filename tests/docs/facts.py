@@ -1,13 +1,14 @@
 """The facts of a document's prose, and the check of each.
 
-A fact is every number, every text in backticks (in a page: in bold), every text in
-double quotes of README-Windows.txt and every file name that the prose of a document
-states: its paragraphs, lists, tables and headings, and the code blocks that are no
-example. Each must be checked, in one of these ways:
+A fact is every number, every text in backticks, every file name and, in a text for
+Windows, every text in double quotes that a document states outside its examples: in
+its paragraphs, lists, tables and headings, and in the code blocks that are no
+example (in a page: every number and file name; its bold is no fact, its quotes are
+checked as the programs' texts). Each must be checked, in one of these ways:
 
   - it stands in a claim: the document's claims file, tests/docs/claims/DOCUMENT
-    (README.md, colcopy.1, ...), or tests/docs/claims/shared, whose claims serve
-    every document that says them, holds one claim a line,
+    (README.md, ZEPT.1, ...), or tests/docs/claims/shared, whose claims serve every
+    document that says them, holds one claim a line,
 
         TEXT :: KIND ARGUMENTS
 
@@ -16,25 +17,26 @@ example. Each must be checked, in one of these ways:
     the proof, one of
         run COMMAND    bash runs COMMAND in a scratch folder, the programs first on
                        PATH, "build" a link to the build folder and SOURCE the source
-                       folder; the numbers it prints must be those of TEXT, in the
-                       order of their first appearance, and its other facts must
-                       stand in what it prints.
-                       Exit status 77 means the build at hand cannot tell (its output
-                       says why): the claim is reported as not checked here
+                       folder; the numbers it prints (but for those in TEXT's texts)
+                       must be those of TEXT, in the order of their first appearance,
+                       and its other facts must stand in what it prints. Exit status
+                       77 means the build at hand cannot tell (its output says why):
+                       the claim is reported as not checked here
         in FILE        FILE (of the sources, or build/NAME of the build folder) holds
                        the facts of TEXT, its numbers in their order
         in FILE /RE/   the regular expression RE matches FILE, its groups being the
                        facts of TEXT in their order
-        given REASON   no command can prove it (what Windows shows, say); listed in
+        given REASON   no command can prove it (what Windows does, say); listed in
                        every report, so keep these few
+    A claim's facts that a claim within it covers are that one's to prove;
   - it is not a number, and an example of the same document shows it (in a command or
-    in what a command printed), a program prints it, it is a program's name, a file
-    of the sources or of the build folder, a name defined in the sources (an
-    identifier with "_" or a capital inside, or in capitals), or a package name of
-    this version;
-  - it is the project version, or in CHANGELOG.md a release heading's version, date
-    and time;
-  - it stands in a code block quoted from a file of measurements, after the mark
+    in what a command printed), a program prints it, it is a program's name or page,
+    a file of the sources or of the build folder, a name that the sources hold, a
+    build option, shell code whose commands exist, a test, a package of this version,
+    or the newest release's heading; capitals such as NAME in it stand for any name;
+  - it is the project version, or a release's version, date or time;
+  - it stands in a program's description, as the build gives it (descriptions.txt);
+  - it stands in a code block quoted from a file of results, after the mark
     <!-- quoted from: bench/results/NAME.txt -->: each line of the block must be a
     whole line of that file;
   - it stands in a section whose top holds the mark <!-- pending measurement:
@@ -45,7 +47,7 @@ example. Each must be checked, in one of these ways:
 Anything else is an unchecked fact, and the document's test fails naming its line.
 CHANGELOG.md is read up to the end of its newest release: the older ones are history.
 A page's date (.TH) must be that of the release that followed its last change in git,
-or of the newest release when it changed since (tests/docs/page_date.py).
+or of the newest release when it changed since (page_date).
 """
 
 import bisect
@@ -67,7 +69,6 @@ FILE_NAME = re.compile(
     r"(?<![\w.\\-])/(?:[\w.-]+/)*[\w.-]*\w|(?<![\w/.\\-])(?:[A-Za-z]:\\)?(?:[\w.-]+[/\\])*[A-Za-z_][\w-]*(?:\.[\w-]+)*"
     r"\.(?:md|txt|csv|cpp|h|c|cmake|sh|py|deb|rpm|msi|zip|html|bat|BAT|cmd|exe|log|pick|[15])(?![\w.])")
 MARK = re.compile(r"^\s*<!--\s*(quoted from|pending measurement):\s*(\S+)\s*-->\s*$")
-CODE_NAME = re.compile(r"^[A-Za-z_][\w]*(?:::[A-Za-z_]\w*)*(?:\(\))?$")
 RELEASE = re.compile(r"^## (\d+\.\d+\.\d+) \((" + DATE + r") (\d{2}:\d{2}) UTC\)$")
 
 
@@ -99,37 +100,33 @@ class Prose:
 # ---------------------------------------------------------------------------------
 # The prose of each kind of document
 
+def block_lines(blocks):
+    """Each line of a code block, and the example the block is or None: blocks as
+    run_examples.py gives them, (first line, number of lines, example)."""
+    return {number: example for first, count, example in blocks for number in range(first, first + count)}
+
+
 def markdown_prose(lines, blocks, name):
-    """lines of a Markdown file; blocks: (first line, number of lines, example) of its
-    code blocks. Returns the prose, the marks and the code blocks' facts' homes."""
-    in_block = {}
-    for first, count, example in blocks:
-        for number in range(first, first + count):
-            in_block[number] = example
+    """The prose of a Markdown file: all but its examples and its comments."""
+    in_block = block_lines(blocks)
     last = len(lines)
     if name == "CHANGELOG.md":
         releases = [k for k, l in enumerate(lines, 1) if RELEASE.match(l)]
         if len(releases) > 1:
             last = releases[1] - 1
     prose = Prose()
-    marks = []  # (line, kind, file)
     for number, line in enumerate(lines[:last], 1):
         if number in in_block:
             if in_block[number] is None:  # a block for the reader: its text is prose
                 prose.add(number, line)
             continue
-        for match in MARK.finditer(line):
-            marks.append((number, match.group(1), match.group(2)))
         prose.add(number, re.sub(r"<!--.*?-->", "", line))
     return prose
 
 
 def page_prose(source, blocks):
     """The lines of a page without its markup, as a reader reads them."""
-    in_block = {}
-    for first, count, example in blocks:
-        for number in range(first, first + count):
-            in_block[number] = example
+    in_block = block_lines(blocks)
     prose = Prose()
     section = ""
     for number, line in enumerate(source, 1):
@@ -162,13 +159,11 @@ def unmarked(line):
 
 
 def text_prose(lines, blocks):
-    in_block = set()
-    for first, count, example in blocks:
-        if example is not None:
-            in_block.update(range(first, first + count))
+    """The lines of a text in CR LF but for its examples."""
+    in_block = block_lines(blocks)
     prose = Prose()
     for number, line in enumerate(lines, 1):
-        if number not in in_block:
+        if in_block.get(number) is None:
             prose.add(number, line.rstrip("\r"))
     return prose
 
@@ -204,14 +199,6 @@ def facts_of(text, quotes_are_facts):
         if free(match.start(), match.end()):
             facts.append(Fact("number", match.group(0), match.start(), match.end()))
     return sorted(facts, key=lambda f: f.start)
-
-
-def is_code_name(text):
-    if not CODE_NAME.match(text):
-        return False
-    word = text.removesuffix("()")
-    return "_" in word or "::" in word or re.search(r"[a-z][A-Z]", word) is not None \
-        or (word.isupper() and len(word) >= 3) or word[0].islower()
 
 
 class Context:
@@ -269,11 +256,11 @@ class Context:
         return self._tracked
 
     def sources_text(self):
-        """Every tracked file but the documents, for the names they define."""
+        """Every tracked file but the documents and the claims, for the names they hold."""
         if self._sources is None:
             parts = []
             for path in self.tracked():
-                if not path or path.endswith((".md", ".txt")) or re.search(r"^man/.*\.[1-9]$", path) \
+                if not path or re.search(r"^[^/]*\.md$|^README-Windows\.txt$|^man/.*\.[1-9]$", path) \
                         or path.startswith(("fuzz/corpus/", "tests/docs/claims/")):
                     continue
                 try:
@@ -298,62 +285,106 @@ def read_lines(path):
 
 
 def derived(fact, context, releases):
-    """Why a fact needs no claim, or None."""
-    text = fact.text
+    """Why a fact needs no claim, or None. releases: (version, date, time), newest first."""
+    bare = fact.text.strip()
     version = context.args.version
     if fact.kind == "number":
-        if text == version:
+        if bare == version:
             return "the project version"
-        if any(text in (v, d, t) for v, d, t in releases):
-            return "a release heading"
-        return None
-    bare = text.strip()
-    if bare in (version, f"{version}-1", f"batchkit {version}"):
-        return "the project version"
-    name = re.sub(r"\(\d\)$|\.(?:exe|bat|BAT)$", "", bare)
-    if name in context.programs or name.lower() in (p.lower() for p in context.programs):
-        return "a program"
-    page = re.fullmatch(r"(?:doc\\)?(\w+\.[1-9])\.html", bare)
-    if page and os.path.exists(os.path.join(context.source, "man", page.group(1))):
-        return "a page, as HTML"
-    package = re.escape(version)
-    if re.fullmatch(r"(?:build[\w-]*/)?(?:batchkit_" + package + r"-1_[a-z0-9]+\.deb|batchkit-" + package
-                    + r"-windows-x86_64(?:\.msi|\.zip)?)", bare):
-        return "a package of this version"
-    heading = RELEASE.match(bare)
-    if heading and releases and heading.groups() == tuple(releases[0]):
-        return "the newest release's heading"
-    option = re.match(r"^-D(\w+)=", bare)
-    if option and re.search(r"(?<!\w)" + option.group(1) + r"(?!\w)", context.sources_text()):
-        return "a build option"
-    if bare and stands_in(bare, context.examples_text):
-        return "an example shows it"
-    if fact.kind != "file" and bare and any(re.search(r"(?<!\w)" + re.escape(bare) + r"(?!\w)", context.texts(timing))
-                                            or (PLACEHOLDER.search(bare) and stands_in(bare, context.texts(timing)))
-                                            for timing in (False, True)):
-        return "a program prints it"
-    if existing_file(bare, context):
-        return "a file"
-    if fact.kind == "file":
-        return None
-    name = re.sub(r"^(\w+)\(.*\)$", r"\1", bare)
-    if " " in name:
-        first = name.split(" ")[0]
-        if bare in context.sources_text():
-            return "in the sources"
-        if context.shell_code(bare):
-            return "shell code whose commands exist"
-        return None
-    if re.match(r"^[A-Z][a-z]+\d*$", name):
-        return None  # a message, a label: a program prints it, or a claim says why
-    if re.search(r"(?<![\w.-])" + re.escape(name) + r"(?![\w-])", context.sources_text()) \
-            or (PLACEHOLDER.search(name) and stands_in(name, context.sources_text())):
-        return "a name of the sources"
-    if shutil.which(name):
-        return "a command"
-    if context.test_named(name) or os.path.isfile(os.path.join(context.args.build, "tests", name)):
-        return "a test"
+        return "a release heading" if any(bare in release for release in releases) else None
+    for reason, holds in NAME_CHECKS:
+        if holds(bare, fact, context, releases):
+            return reason
     return None
+
+
+def is_version(text, fact, context, releases):
+    version = context.args.version
+    return text in (version, f"{version}-1", f"batchkit {version}")
+
+
+def is_program(text, fact, context, releases):
+    name = re.sub(r"\(\d\)$|\.(?:exe|bat|BAT)$", "", text).lower()
+    return name in (p.lower() for p in context.programs)
+
+
+def is_page_as_html(text, fact, context, releases):
+    page = re.fullmatch(r"(?:doc\\)?(\w+\.[1-9])\.html", text)
+    return bool(page) and os.path.exists(os.path.join(context.source, "man", page.group(1)))
+
+
+def is_package(text, fact, context, releases):
+    version = re.escape(context.args.version)
+    return re.fullmatch(r"(?:build[\w-]*/)?(?:batchkit_" + version + r"-1_[a-z0-9]+\.deb|batchkit-" + version
+                        + r"-windows-x86_64(?:\.msi|\.zip)?)", text) is not None
+
+
+def is_newest_heading(text, fact, context, releases):
+    heading = RELEASE.match(text)
+    return bool(heading and releases) and heading.groups() == tuple(releases[0])
+
+
+def is_build_option(text, fact, context, releases):
+    option = re.match(r"^-D(\w+)=", text)
+    return bool(option) and re.search(r"(?<!\w)" + option.group(1) + r"(?!\w)", context.sources_text()) is not None
+
+
+def in_examples(text, fact, context, releases):
+    return bool(text) and stands_in(text, context.examples_text)
+
+
+def printed(text, fact, context, releases):
+    if fact.kind == "file" or not text:
+        return False
+    return any(re.search(r"(?<!\w)" + re.escape(text) + r"(?!\w)", context.texts(timing))
+               or (PLACEHOLDER.search(text) and stands_in(text, context.texts(timing))) for timing in (False, True))
+
+
+def is_file(text, fact, context, releases):
+    return existing_file(text, context)
+
+
+def in_sources(text, fact, context, releases):
+    """A name the sources hold; a text with blanks as it stands there."""
+    if fact.kind == "file":
+        return False
+    name = re.sub(r"^(\w+)\(.*\)$", r"\1", text)  # a call: its function
+    if " " in name:
+        return name in context.sources_text()
+    if re.match(r"^[A-Z][a-z]+\d*$", name):
+        return False  # a word such as a message's: a program prints it, or a claim says why
+    return re.search(r"(?<![\w.-])" + re.escape(name) + r"(?![\w-])", context.sources_text()) is not None \
+        or bool(PLACEHOLDER.search(name) and stands_in(name, context.sources_text()))
+
+
+def is_shell_code(text, fact, context, releases):
+    return fact.kind != "file" and " " in text and context.shell_code(text)
+
+
+def is_command(text, fact, context, releases):
+    return fact.kind != "file" and " " not in text and shutil.which(text) is not None
+
+
+def is_test(text, fact, context, releases):
+    return fact.kind != "file" and " " not in text and (
+        context.test_named(text) or os.path.isfile(os.path.join(context.args.build, "tests", text)))
+
+
+NAME_CHECKS = [
+    ("the project version", is_version),
+    ("a program", is_program),
+    ("a page, as HTML", is_page_as_html),
+    ("a package of this version", is_package),
+    ("the newest release's heading", is_newest_heading),
+    ("a build option", is_build_option),
+    ("an example shows it", in_examples),
+    ("a program prints it", printed),
+    ("a file", is_file),
+    ("a name of the sources", in_sources),
+    ("shell code whose commands exist", is_shell_code),
+    ("a command", is_command),
+    ("a test", is_test),
+]
 
 
 PLACEHOLDER = re.compile(r"NAME|PATH|TRIPLET|TARGET|SHAPE|DOCUMENT|VERSION|REASON|X\.Y\.Z|\*|(?<![A-Za-z])N(?![A-Za-z])")
