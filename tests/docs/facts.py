@@ -315,8 +315,10 @@ def is_page_as_html(text, fact, context, releases):
 
 def is_package(text, fact, context, releases):
     version = re.escape(context.args.version)
+    version = "(?:" + version + "|VERSION)"
     return re.fullmatch(r"(?:build[\w-]*/)?(?:batchkit_" + version + r"-1_[a-z0-9]+\.deb|batchkit-" + version
-                        + r"-windows-x86_64(?:\.msi|\.zip)?)", text) is not None
+                        + r"-windows-x86(?:_64)?(?:\.msi|\.zip)?|batchkit-" + version + r"-1\.\w+(?:\.rpm)?)",
+                        text) is not None
 
 
 def is_newest_heading(text, fact, context, releases):
@@ -498,6 +500,8 @@ def prove(claim, facts, context, scratch):
         numbers = [f for f in facts if f.kind == "number"]
         found = ordered(numbers, content) and all(stands_in(f.text, content) for f in facts if f.kind != "number")
         return None if found else f"{name} does not hold {', '.join(f.text for f in facts)}"
+    if getattr(context.args, "emulator", None):
+        return ("skip", "a cross build: the native build runs the claims' commands")
     env = dict(os.environ, PATH=context.args.bin + os.pathsep + os.environ.get("PATH", ""),
                SOURCE=context.source, LC_ALL="C.UTF-8")
     try:

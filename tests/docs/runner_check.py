@@ -4,6 +4,7 @@ that each kind of disagreement fails, naming the line; among them the five facts
 whose change once went unnoticed, each changed in turn.
 
     runner_check.py --bin DIR --build DIR [--groff GROFF] --texts SCRIPT --faulty DIR
+                    [--emulator=WORD...]
 """
 
 import argparse
@@ -190,6 +191,7 @@ def main():
     parser.add_argument("--groff", default="groff")
     parser.add_argument("--texts", required=True)
     parser.add_argument("--faulty", required=True)
+    parser.add_argument("--emulator", action="append", default=[])
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="batchkit-runner-check-")
 
@@ -209,6 +211,7 @@ def main():
                    "--bin", args.bin, "--build", args.build, "--version", "9.9.9",
                    "--groff", args.groff, "--texts", args.texts, "--faulty", args.faulty,
                    "--claims", claims, "--source", SOURCE]
+        command += ["--emulator=" + word for word in args.emulator]
         if file_name.endswith(".txt"):
             command += ["--form-only", "a check of the form"]
         result = subprocess.run(command, capture_output=True, text=True, timeout=300)
@@ -217,13 +220,16 @@ def main():
                     f" \"{report}\" in the report:\n{result.stdout}{result.stderr}")
         return None
 
+    # A cross build runs no claim's command (the native build does): the case of a
+    # command that disagrees does not apply there.
+    cases = [k for k, case in enumerate(CASES) if not (args.emulator and case[0] in WRONG_CLAIMS)]
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            failures = [f for f in pool.map(check, range(len(CASES))) if f]
+            failures = [f for f in pool.map(check, cases) if f]
         failures += program_list_checks(args, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    print("\n".join(failures) if failures else f"{len(CASES) + 2} cases as expected")
+    print("\n".join(failures) if failures else f"{len(cases) + 2} cases as expected")
     return 1 if failures else 0
 
 
