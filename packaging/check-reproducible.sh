@@ -4,15 +4,15 @@
 # second a day later (faketime), under umask 022 and 077, in the time zones UTC-12
 # and UTC+14 and under other locales. When they differ it shows how: with diffoscope
 # where it is installed, else with a listing of both archives.
-#   packaging/check-reproducible.sh linux|windows WORK_DIR
-# linux: the Debian and the RPM package, made with the README's command. windows: the
-# Windows release archive, cross-built with MinGW-w64 (its programs only, without the
-# tests).
+#   packaging/check-reproducible.sh linux|windows|windows-x86 WORK_DIR
+# linux: the Debian and the RPM package, made with the README's command. windows,
+# windows-x86: the Windows release archive of the 64-bit or the 32-bit programs,
+# cross-built with MinGW-w64 (its programs only, without the tests).
 # The sources are the files git tracks, as they stand in the working tree.
 set -euo pipefail
 
-if (($# != 2)) || [[ $1 != linux && $1 != windows ]]; then
-  echo "usage: $0 linux|windows WORK_DIR" >&2
+if (($# != 2)) || [[ $1 != linux && $1 != windows && $1 != windows-x86 ]]; then
+  echo "usage: $0 linux|windows|windows-x86 WORK_DIR" >&2
   exit 2
 fi
 kind=$1
@@ -32,11 +32,13 @@ build() {
   mkdir -p "$dir/src"
   git -C "$source" ls-files -z | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$dir/src"
   local steps
+  local toolchain=cmake/mingw-w64-x86_64.cmake
+  [[ $kind == windows-x86 ]] && toolchain=cmake/mingw-w64-i686.cmake
   if [[ $kind == linux ]]; then
     steps='cmake -S . -B build && cmake --build build --target package'
   else
-    steps='cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBATCHKIT_TESTS=OFF &&
-      cmake --build build && cmake --build build --target package'
+    steps="cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=$toolchain -DBATCHKIT_TESTS=OFF &&
+      cmake --build build && cmake --build build --target package"
   fi
   (cd "$dir/src" && env CMAKE_BUILD_PARALLEL_LEVEL="${JOBS:-$(nproc)}" "$@" sh -c "$steps" >"$dir/build.log" 2>&1) || {
     tail -n 30 "$dir/build.log" >&2
