@@ -122,7 +122,7 @@ Said so.
 """, 1, "quotes \"Invalid phrase: <expression>\""),
     ("a text for Windows with a line in LF alone", "lf.txt", "batchkit 9.9.9\r\nno CR\n", 1,
      "lf.txt:2: the line does not end with CR LF alone"),
-    ("every fact claimed and proved", "facts.md", FACTS, 0, "facts: all agree"),
+    ("every fact claimed and proved", "facts.md", FACTS, 0, "9 facts"),
     ("the size limit changed", "facts.md", changed("65516", "60000"), 1, "unchecked fact 60000 at facts.md:3"),
     ("the message and the exit code changed", "facts.md", changed("`Error32`, exit code 2", "`Error99`, exit code 3"),
      1, "unchecked fact Error99 at facts.md:4"),
