@@ -84,6 +84,14 @@ Said so.
 """, 1, "quotes \"Invalid phrase: <expression>\""),
     ("a text for Windows with a line in LF alone", "lf.txt", "batchkit 9.9.9\r\nno CR\n", 1,
      "lf.txt:2: the line does not end with CR LF alone"),
+    ("a command that writes a file without end stops at the file size limit", "endless.md", """\
+    $ head -c 50000000 /dev/zero > big; echo "$? $(stat -c %s big)"
+    0 50000000
+""", 1, "+153 16777216"),
+    ("a command that prints without end is ended", "flood.md", """\
+    $ yes
+    y
+""", 1, "[the commands printed more than 16777216 bytes]"),
 ]
 
 

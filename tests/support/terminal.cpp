@@ -63,6 +63,8 @@ std::string screen_text(const Screen& screen)
     return text;
 }
 
+inline constexpr unsigned TERMINAL_TIME_LIMIT = 20;  // seconds
+
 [[noreturn]] static void exec_on_terminal(const std::string& starter, const std::string& path,
                                           const std::vector<std::string>& args,
                                           const TerminalOptions& options)
@@ -79,13 +81,7 @@ std::string screen_text(const Screen& screen)
         else
             putenv(const_cast<char*>(entry.c_str()));
     }
-    std::string argv0 = options.argv0.empty() ? path : options.argv0;
-    std::vector<char*> argv{argv0.data()};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    exec_program(starter, path, argv);
-    _exit(127);
+    exec_limited(starter, path, options.argv0, args, PROGRAM_WRITE_LIMIT, TERMINAL_TIME_LIMIT);
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -127,7 +123,8 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
     auto since_start = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
     char buffer[65536];
     for (;;) {
-        if (since_start() > 20) {  // a run that never ends fails instead of hanging
+        // A run that never ends, or writes without end, fails instead of hanging.
+        if (since_start() > TERMINAL_TIME_LIMIT || result.out.size() > PROGRAM_WRITE_LIMIT) {
             kill(child, SIGKILL);
             break;
         }
