@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/write_all.h"
+
 const int PLAT_READ_ONLY = O_RDONLY;
 const int PLAT_WRITE_ONLY = O_WRONLY;
 const int PLAT_READ_WRITE = O_RDWR;
@@ -285,21 +287,12 @@ int32_t plat_read(int16_t handle, void* buffer, uint16_t count)
 
 int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
 {
-    const char* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t put = write(handle, bytes + done, count - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        // No more room, whether the disk, the user's quota or the file size limit ran
-        // out: a short count, as file access expects it of a full disk.
-        if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-            break;
-        if (put < 0)
-            return -1;
-        if (put == 0)
-            break;
-        done += static_cast<size_t>(put);
+    size_t done;
+    int failure = posix_write_all(handle, static_cast<const char*>(buffer), count, &done);
+    // No more room: a short count, as file access expects it of a full disk.
+    if (failure != 0 && !posix_no_room(failure)) {
+        errno = failure;
+        return -1;
     }
     return static_cast<int32_t>(done);
 }

@@ -1,0 +1,301 @@
+// End to end: what a program inherits from whatever started it (a shell, make, cron, a
+// runtime) and keeps across exec: signals blocked or ignored, and a standard output in
+// non-blocking mode. In each state a program gives the bytes and the exit code of a
+// plain start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+#ifndef _WIN32
+// What a script sees of a run: its exit code, its standard output byte for byte, its
+// standard error, and the output file of a table tool.
+struct Seen {
+    int exit_code;
+    std::string out;
+    std::string err;
+    std::string output;
+};
+
+bool operator==(const Seen& a, const Seen& b)
+{
+    return a.exit_code == b.exit_code && a.out == b.out && a.err == b.err && a.output == b.output;
+}
+#endif
+
+std::string table_of(int rows, const std::string& third_second)
+{
+    std::string table;
+    for (int k = 0; k < rows; k++) {
+        std::string n = std::to_string(k);
+        table += k % 3 == 0 ? "\"q," + n + "\",r" + n + "\r\n"
+                            : "a" + n + "," + (k == 2 ? third_second : "b" + n) + ",c\r\n";
+    }
+    return table;
+}
+
+}  // namespace
+
+// -- SIGILL, which the processor probe raises on a processor without AVX2
+
+#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__SANITIZE_ADDRESS__)
+#define BUILT_WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BUILT_WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// qemu-x86_64 as a processor without AVX (its Nehalem model), or why it cannot serve.
+static std::string emulator_missing(const std::string& qemu)
+{
+#if defined(BUILT_WITH_ADDRESS_SANITIZER)
+    return "AddressSanitizer's shadow memory does not fit under qemu-x86_64";
+#else
+    if (!file_exists(qemu))
+        return "no " + qemu + " (Debian: qemu-user)";
+    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")});
+    if (usage.exit_code != 2)
+        return "qemu-x86_64 does not run this build's programs";
+    return std::string();
+#endif
+}
+#endif
+
+// A parent may leave SIGILL blocked or ignored, and the table tools' processor probe
+// raises it on a processor without AVX2: blocked, the kernel would end the program at
+// once, whatever handler it set. Each tool in each state, on this processor and on the
+// emulated one, gives the bytes of a plain start here.
+TEST(InheritedSignals, SigillBlockedIgnoredOrAtItsDefault)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signal mask to inherit, and its probe asks CPUID";
+#else
+    std::vector<std::vector<std::string>> processors = {{}};
+#if defined(__x86_64__)
+    const std::string qemu = "/usr/bin/qemu-x86_64";
+    const std::string missing = emulator_missing(qemu);
+    if (missing.empty())
+        processors.push_back({qemu, "-cpu", "Nehalem"});
+#else
+    const std::string missing = "the probe that runs AVX2 instructions is for x86-64";
+#endif
+    const std::string table = table_of(3000, "middle");
+    ASSERT_GT(table.size(), 40000u);
+    struct Tool {
+        std::string program;
+        std::vector<std::string> args;
+        std::string output;  // the file it writes; empty: none
+    };
+    const std::vector<Tool> tools = {
+        {"cellpick", {"+", "in"}, ""},
+        {"colcopy", {"+", "in", "out"}, "out"},
+        {"colmerge", {"in", "in", "out"}, "out"},
+        {"colmerge2", {"in", "in", "out"}, "out"},
+    };
+    struct State {
+        const char* what;
+        std::vector<int> blocked;
+        std::vector<int> ignored;
+    };
+    const State states[] = {{"SIGILL at its default", {}, {}},
+                            {"SIGILL blocked", {SIGILL}, {}},
+                            {"SIGILL ignored", {}, {SIGILL}},
+                            {"SIGILL blocked and ignored", {SIGILL}, {SIGILL}}};
+    for (const Tool& tool : tools) {
+        Seen plain{};
+        for (const std::vector<std::string>& processor : processors) {
+            for (const State& state : states) {
+                SCOPED_TRACE(tool.program + ", " + state.what +
+                             (processor.empty() ? ", here" : ", emulated"));
+                ScratchDir scratch;
+                write_file(scratch.path + "/in", table);
+                std::vector<std::string> args = processor;
+                args.push_back(program_path(tool.program));
+                args.insert(args.end(), tool.args.begin(), tool.args.end());
+                RunResult run = run_program(args[0], {args.begin() + 1, args.end()},
+                                            {.directory = scratch.path,
+                                             .capture_errors = true,
+                                             .blocked_signals = state.blocked,
+                                             .ignored_signals = state.ignored});
+                Seen seen{run.exit_code, run.out, run.err,
+                          tool.output.empty() ? "" : read_file(scratch.path + "/" + tool.output)};
+                if (processor.empty() && state.blocked.empty() && state.ignored.empty()) {
+                    plain = seen;
+                    EXPECT_EQ(plain.exit_code, 0);
+                    EXPECT_EQ(plain.output.empty(), tool.output.empty());
+                }
+                EXPECT_TRUE(seen == plain) << "exit code " << seen.exit_code << ", standard error \""
+                                           << seen.err << "\", " << seen.out.size() << " bytes out";
+            }
+        }
+    }
+    if (!missing.empty())
+        GTEST_SKIP() << "only on this processor: " << missing;
+#endif
+}
+
+// -- a standard output in non-blocking mode
+
+namespace {
+
+// The read end of a pipe that holds little and comes full, whose write end is in
+// non-blocking mode: a write there takes nothing until the reader has made room. The
+// reader starts later than a program takes to start and write (under wine a few
+// tenths of a second) and takes small pieces with pauses, slower than any program
+// writes.
+struct SlowPipe {
+    int write_fd = -1;
+    std::string filled;  // what the pipe held as it came
+    std::string got;  // everything the reader read, once it has ended
+    std::thread reader;
+    std::string failure;  // empty: the pipe was made
+};
+
+constexpr size_t PAGE = 4096;
+constexpr std::chrono::milliseconds READER_LATE{300};
+constexpr size_t FILL_AT_MOST = 1 << 20;
+
+#ifdef _WIN32
+void start_slow_pipe(SlowPipe& pipe)
+{
+    HANDLE read_end;
+    HANDLE write_end;
+    if (!CreatePipe(&read_end, &write_end, nullptr, PAGE)) {
+        pipe.failure = "no pipe could be made";
+        return;
+    }
+    DWORD mode = PIPE_NOWAIT;
+    if (!SetNamedPipeHandleState(write_end, &mode, nullptr, nullptr)) {
+        pipe.failure = "the pipe cannot be put in PIPE_NOWAIT mode";
+        return;
+    }
+    // As full as writes of 64 bytes make it.
+    const std::string filler(64, 'x');
+    DWORD put = 0;
+    while (pipe.filled.size() < FILL_AT_MOST && WriteFile(write_end, filler.data(), 64, &put, nullptr) &&
+           put == 64)
+        pipe.filled += filler;
+    pipe.write_fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0);
+    pipe.reader = std::thread([read_end, &pipe] {
+        std::this_thread::sleep_for(READER_LATE);
+        char buffer[512];
+        DWORD got = 0;
+        std::string read;
+        while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            read.append(buffer, got);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        CloseHandle(read_end);
+        pipe.got = read;
+    });
+}
+
+void close_fd(int fd)
+{
+    _close(fd);
+}
+#else
+void start_slow_pipe(SlowPipe& pipe)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        pipe.failure = "no pipe could be made";
+        return;
+    }
+    fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(PAGE));
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(64, 'x');
+    while (pipe.filled.size() < FILL_AT_MOST &&
+           write(ends[1], filler.data(), filler.size()) == static_cast<ssize_t>(filler.size()))
+        pipe.filled += filler;
+    pipe.write_fd = ends[1];
+    pipe.reader = std::thread([read_fd = ends[0], &pipe] {
+        std::this_thread::sleep_for(READER_LATE);
+        char buffer[512];
+        ssize_t got;
+        std::string read;
+        while ((got = ::read(read_fd, buffer, sizeof buffer)) > 0) {
+            read.append(buffer, static_cast<size_t>(got));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        close(read_fd);
+        pipe.got = read;
+    });
+}
+
+void close_fd(int fd)
+{
+    close(fd);
+}
+#endif
+
+}  // namespace
+
+// Standard output a pipe in non-blocking mode (as some runtimes leave theirs), full when
+// the program starts and read more slowly than it writes: every program is waited on
+// where the pipe takes nothing, and what the reader gets is, byte for byte, what a
+// blocking pipe gets, with the same exit code and nothing on standard error. The table
+// tools write their table to standard output named as the output (POSIX only).
+TEST(NonBlockingOutput, TheBytesOfABlockingRunIntoASlowReader)
+{
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        RunOptions options = {};
+    };
+    std::vector<std::string> numbers;
+    for (int k = 1; k <= 5000; k++)
+        numbers.push_back(std::to_string(k));
+    ScratchDir scratch;
+    write_file(scratch.path + "/in", table_of(2000, std::string(20000, 'z')));
+    std::vector<Case> cases = {
+        {"arglist", numbers},
+        {"ZEPT", std::vector<std::string>(2000, "1+1")},
+        {"ZEPT", {"1", "2/0", "3"}},
+        {"cellpick", {"+", "in"}},
+        {"progname", {}},
+        {"argcount", {"a", "b"}},
+#ifndef _WIN32
+        {"colcopy", {"+", "in", "/dev/stdout"}},
+        {"colmerge2", {"+", "in", "in", "/dev/fd/1"}},
+#endif
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args).substr(0, 60));
+        c.options.directory = scratch.path;
+        c.options.capture_errors = true;
+        RunResult blocking = run_program(c.program, c.args, c.options);
+        SlowPipe pipe;
+        start_slow_pipe(pipe);
+        if (!pipe.failure.empty())
+            GTEST_SKIP() << pipe.failure;
+        const std::string& filled = pipe.filled;
+        ASSERT_GE(filled.size(), PAGE) << "the pipe did not fill";
+        c.options.output_fd = pipe.write_fd;
+        RunResult waited = run_program(c.program, c.args, c.options);
+        close_fd(pipe.write_fd);
+        pipe.reader.join();
+        EXPECT_EQ(waited.exit_code, blocking.exit_code);
+        EXPECT_EQ(waited.err, blocking.err);
+        EXPECT_EQ(pipe.got.substr(0, filled.size()), filled);
+        const std::string out = pipe.got.substr(filled.size());
+        EXPECT_EQ(out.size(), blocking.raw.size());
+        EXPECT_TRUE(out == blocking.raw) << "other bytes than a blocking run's";
+    }
+}
