@@ -402,9 +402,8 @@ TEST(OutputFile, StandardOutputNamedOnATerminal)
 
 // -- standard streams closed at start
 
-// A standard stream closed before the program started stays closed: none of its names
-// reaches the stand-in that keeps its descriptor from the table files. Named, it is a
-// missing file.
+// A standard stream closed before the program started stays closed: no table file
+// takes its descriptor, and named, it is a missing file.
 TEST(ClosedStream, NamedIsAMissingFile)
 {
     struct Case {
@@ -414,6 +413,7 @@ TEST(ClosedStream, NamedIsAMissingFile)
         bool output_closed;
         int exit_code;
         std::string out;  // with standard output closed, nothing can be seen
+        std::string table = {};  // the output file, after exit code 0
     };
     const std::string missing = ": No such file or directory\n";
     const std::vector<Case> cases = {
@@ -425,8 +425,8 @@ TEST(ClosedStream, NamedIsAMissingFile)
         {"colcopy", {"f1", "/dev/fd/1"}, false, true, 2, ""},
         {"colmerge", {"f1", "f1", "/dev/stdin"}, true, false, 2, "Can't open /dev/stdin" + missing},
         // Closed streams still keep their descriptors from the files.
-        {"colcopy", {"+", "f1", "out"}, true, false, 0, "Reading f1\nWriting out\n"},
-        {"colmerge2", {"f1", "f1", "out"}, true, true, 0, ""},
+        {"colcopy", {"+", "f1", "out"}, true, false, 0, "Reading f1\nWriting out\n", "a,b\r\nc,d\r\n"},
+        {"colmerge2", {"f1", "f1", "out"}, true, true, 0, "", "b,a\r\nd,c\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args) + (c.input_closed ? " <&-" : "") +
@@ -442,8 +442,7 @@ TEST(ClosedStream, NamedIsAMissingFile)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
         if (c.exit_code == 0) {
-            EXPECT_EQ(read_file(scratch.path + "/out").substr(0, 4),
-                      c.program == "colcopy" ? "a,b\r" : "b,a\r");
+            EXPECT_EQ(read_file(scratch.path + "/out"), c.table);
         }
     }
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,54 +60,6 @@ static int64_t measured_length = 0;
 // program links this file, so ignoring the signal while the program starts covers
 // each of them and every write, to standard output as well as to files.
 [[maybe_unused]] static const bool file_size_signal_ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-
-// A standard stream closed at start stays closed. Its descriptor is taken at start by
-// a stand-in, so that no file the program opens takes it (the console's messages would
-// land in that file): the read end of a pipe without a writer, which is read as empty
-// and fails every write as a closed descriptor does. Its device and inode tell a name
-// of it (/dev/stdin, /dev/fd/0, /proc/self/fd/0, ...), which then opens as a missing
-// file. Made as the program starts, before any file can take such a descriptor.
-static bool stand_in_placed;
-static dev_t stand_in_device;
-static ino_t stand_in_inode;
-
-static void fill_closed_streams()
-{
-    pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-    if (poll(streams, 3, 0) < 0)
-        return;
-    bool closed[3];
-    bool any = false;
-    for (int fd = 0; fd < 3; fd++) {
-        closed[fd] = (streams[fd].revents & POLLNVAL) != 0;
-        any = any || closed[fd];
-    }
-    int ends[2];
-    if (!any || pipe2(ends, O_CLOEXEC) != 0)
-        return;
-    // The ends take the lowest free descriptors, so the read end is a closed stream's;
-    // the write end may be another's, which the read end then replaces.
-    for (int fd = 0; fd < 3; fd++)
-        if (closed[fd] && fd != ends[0])
-            dup2(ends[0], fd);
-    if (ends[1] > STDERR_FILENO)
-        close(ends[1]);
-    struct stat info;
-    if (fstat(ends[0], &info) == 0) {
-        stand_in_placed = true;
-        stand_in_device = info.st_dev;
-        stand_in_inode = info.st_ino;
-    }
-}
-
-[[maybe_unused]] static const bool closed_streams_filled = (fill_closed_streams(), true);
-
-static bool names_stand_in(const char* name)
-{
-    struct stat info;
-    return stand_in_placed && stat(name, &info) == 0 && info.st_dev == stand_in_device &&
-           info.st_ino == stand_in_inode;
-}
 
 static Spool* spool_of(int16_t handle)
 {
@@ -198,9 +149,9 @@ static int16_t refuse(int fd, int number)
     return -1;
 }
 
-// A file must never take the place of a closed standard stream: the console's
-// messages would then land in it. Where no stand-in could be made at start (no two
-// descriptors were free), it moves above them, and the stream stays closed. At the
+// A file must never take the place of a standard stream closed at start: the
+// console's messages would then land in it. It moves above them, and the stream stays
+// closed, so that a name of it (/dev/stdin, /dev/fd/1) is a missing file. At the
 // open-file limit Linux refuses the move with EINVAL: there are too many open files.
 static int above_standard_streams(int fd)
 {
@@ -245,10 +196,6 @@ static int16_t open_kept(Copy* copy)
 int16_t plat_open(const char* name, int mode, int permission)
 {
     bool reading = (mode & O_ACCMODE) == O_RDONLY;
-    if (names_stand_in(name)) {
-        errno = ENOENT;
-        return -1;
-    }
     if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
         return open_kept(copy);
     int fd = open_descriptor(name, mode, permission);

@@ -62,8 +62,8 @@ void plat_stderr_send(const char* bytes, size_t count)
     posix_write_all(STDERR_FILENO, bytes, count, &done);
 }
 
-// Standard output open for writing only counts: the stand-in for a standard stream
-// closed at start is open for reading alone (platform/posix/file.cpp).
+// Standard output open for writing only counts: one that the parent opened for reading
+// alone cannot take the table, which then goes to the file by its name.
 bool plat_stdout_named(const char* name)
 {
     int flags = fcntl(STDOUT_FILENO, F_GETFL);
