@@ -1,7 +1,7 @@
 // End to end: what a program inherits from whatever started it (a shell, make, cron, a
-// runtime) and keeps across exec: signals blocked or ignored, and a standard output in
-// non-blocking mode. In each state a program gives the bytes and the exit code of a
-// plain start.
+// runtime) and keeps across exec: signals blocked or ignored, a standard input that is
+// a socket, and a standard output in non-blocking mode. In each state a program gives
+// the bytes and the exit code of a plain start, or says why it cannot.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -147,6 +148,32 @@ TEST(InheritedSignals, SigillBlockedIgnoredOrAtItsDefault)
     }
     if (!missing.empty())
         GTEST_SKIP() << "only on this processor: " << missing;
+#endif
+}
+
+// -- a standard input that is a socket
+
+// inetd, a service manager's socket or ksh93's pipes give a program a socket as its
+// standard input, which Linux does not open again by a name: /dev/stdin and its other
+// names fail to open (ENXIO), as the README says, and nothing is read from it.
+TEST(InheritedInput, ASocketCannotBeOpenedByAName)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/stdin";
+#else
+    for (const char* name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+        SCOPED_TRACE(name);
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        const std::string table = "a,b\r\nc,d\r\ne,f\r\n";
+        ASSERT_EQ(write(ends[1], table.data(), table.size()), static_cast<ssize_t>(table.size()));
+        close(ends[1]);
+        RunResult run = run_program("cellpick", {name}, {.input_fd = ends[0], .capture_errors = true});
+        close(ends[0]);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.out, "Can't open " + std::string(name) + ": Error06\n");
+        EXPECT_EQ(run.err, "");
+    }
 #endif
 }
 
