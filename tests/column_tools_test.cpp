@@ -81,10 +81,15 @@ static void check(const char* what, const std::string& program, const std::vecto
     std::string output = output_name(args, needed);
     if (!output.empty() && expect.output != NO_FILE) {
         expected_entries.insert(output);
-        if (expect.output == DIRECTORY)
-            EXPECT_TRUE(is_directory(dir + "/" + output));
-        else
-            EXPECT_EQ(read_file(dir + "/" + output), expect.output);
+        std::string written = is_directory(dir + "/" + output) ? DIRECTORY : read_file(dir + "/" + output);
+        // A large output is compared without a diff line by line, which would take
+        // gigabytes where a runaway program wrote a megabyte.
+        if (written.size() <= 4096 && expect.output.size() <= 4096) {
+            EXPECT_EQ(written, expect.output);
+        } else {
+            EXPECT_EQ(written.size(), expect.output.size());
+            EXPECT_TRUE(written == expect.output) << "the output file differs";
+        }
     }
     EXPECT_EQ(directory_entries(dir), expected_entries);
 }

@@ -185,7 +185,7 @@ namespace {
 // non-blocking mode: a write there takes nothing until the reader has made room. The
 // reader starts later than a program takes to start and write (under wine a few
 // tenths of a second) and takes small pieces with pauses, slower than any program
-// writes.
+// writes. Beyond what a program may write it goes, and the writer's next write fails.
 struct SlowPipe {
     int write_fd = -1;
     std::string filled;  // what the pipe held as it came
@@ -224,7 +224,8 @@ void start_slow_pipe(SlowPipe& pipe)
         char buffer[512];
         DWORD got = 0;
         std::string read;
-        while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        while (read.size() <= PROGRAM_WRITE_LIMIT &&
+               ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
             read.append(buffer, got);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -257,7 +258,7 @@ void start_slow_pipe(SlowPipe& pipe)
         char buffer[512];
         ssize_t got;
         std::string read;
-        while ((got = ::read(read_fd, buffer, sizeof buffer)) > 0) {
+        while (read.size() <= PROGRAM_WRITE_LIMIT && (got = ::read(read_fd, buffer, sizeof buffer)) > 0) {
             read.append(buffer, static_cast<size_t>(got));
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
