@@ -7,3 +7,10 @@ batchkit_test(standard_streams_test
   PROGRAMS cellpick colcopy colmerge colmerge2 ZEPT progname argcount arglist
            timer_stepping_clock stopwatch_stepping_clock)
 target_compile_definitions(standard_streams_test PRIVATE STEPPING_CLOCK_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+# Under wine: standard output a Linux pipe whose reader has gone, which wine reports
+# otherwise than Windows does.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME reader_gone_under_wine
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/reader_gone_under_wine.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:ZEPT>)
+endif()
