@@ -63,7 +63,7 @@ std::string table_of(int rows, const std::string& third_second)
 #endif
 
 // qemu-x86_64 as a processor without AVX (its Nehalem model), or why it cannot serve.
-static std::string emulator_missing(const std::string& qemu)
+static std::string emulator_missing([[maybe_unused]] const std::string& qemu)
 {
 #if defined(BUILT_WITH_ADDRESS_SANITIZER)
     return "AddressSanitizer's shadow memory does not fit under qemu-x86_64";
