@@ -53,7 +53,7 @@ std::string table_of(int rows, const std::string& third_second)
 
 // -- SIGILL, which the processor probe raises on a processor without AVX2
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__)
 #define BUILT_WITH_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -62,40 +62,61 @@ std::string table_of(int rows, const std::string& third_second)
 #endif
 #endif
 
-// qemu-x86_64 as a processor without AVX (its Nehalem model), or why it cannot serve.
-static std::string emulator_missing([[maybe_unused]] const std::string& qemu)
+namespace {
+
+// A way to run the programs: directly, or through an emulator or a checker.
+struct Starter {
+    std::string what;
+    std::vector<std::string> command;  // empty: directly
+};
+
+// The ways to run a table tool here besides the direct one: qemu-x86_64 as a processor
+// without AVX2 (its Nehalem model), where the probe raises SIGILL, and valgrind, which
+// runs every instruction itself. Each one that cannot serve adds why to missing.
+std::vector<Starter> other_starters(std::vector<std::string>& missing)
 {
+    std::vector<Starter> starters;
 #if defined(BUILT_WITH_ADDRESS_SANITIZER)
-    return "AddressSanitizer's shadow memory does not fit under qemu-x86_64";
+    missing.push_back("AddressSanitizer's shadow memory fits neither qemu-x86_64 nor valgrind");
 #else
+#if defined(__x86_64__)
+    const std::string qemu = "/usr/bin/qemu-x86_64";
     if (!file_exists(qemu))
-        return "no " + qemu + " (Debian: qemu-user)";
-    RunResult usage = run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")});
-    if (usage.exit_code != 2)
-        return "qemu-x86_64 does not run this build's programs";
-    return std::string();
+        missing.push_back("no " + qemu + " (Debian: qemu-user)");
+    else if (run_program(qemu, {"-cpu", "Nehalem", program_path("colcopy")}).exit_code != 2)
+        missing.push_back("qemu-x86_64 does not run this build's programs");
+    else
+        starters.push_back({"without AVX2", {qemu, "-cpu", "Nehalem"}});
+#else
+    missing.push_back("the probe that raises SIGILL is for x86-64");
 #endif
+    const std::string valgrind = "/usr/bin/valgrind";
+    if (!qemu_program().empty())
+        missing.push_back("valgrind cannot run the programs of another architecture");
+    else if (!file_exists(valgrind))
+        missing.push_back("no " + valgrind + " (Debian: valgrind)");
+    else
+        starters.push_back({"under valgrind", {valgrind, "-q", "--error-exitcode=99"}});
+#endif
+    return starters;
 }
+
+}  // namespace
 #endif
 
 // A parent may leave SIGILL blocked or ignored, and the table tools' processor probe
 // raises it on a processor without AVX2: blocked, the kernel would end the program at
-// once, whatever handler it set. Each tool in each state, on this processor and on the
-// emulated one, gives the bytes of a plain start here.
+// once, whatever handler it set. Each tool in each state, run here, on the emulated
+// processor and under valgrind, gives the bytes of a plain start here.
 TEST(InheritedSignals, SigillBlockedIgnoredOrAtItsDefault)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no signal mask to inherit, and its probe asks CPUID";
 #else
-    std::vector<std::vector<std::string>> processors = {{}};
-#if defined(__x86_64__)
-    const std::string qemu = "/usr/bin/qemu-x86_64";
-    const std::string missing = emulator_missing(qemu);
-    if (missing.empty())
-        processors.push_back({qemu, "-cpu", "Nehalem"});
-#else
-    const std::string missing = "the probe that runs AVX2 instructions is for x86-64";
-#endif
+    std::vector<std::string> missing;
+    std::vector<Starter> starters = {{"here", {}}};
+    for (const Starter& starter : other_starters(missing))
+        starters.push_back(starter);
     const std::string table = table_of(3000, "middle");
     ASSERT_GT(table.size(), 40000u);
     struct Tool {
@@ -120,13 +141,12 @@ TEST(InheritedSignals, SigillBlockedIgnoredOrAtItsDefault)
                             {"SIGILL blocked and ignored", {SIGILL}, {SIGILL}}};
     for (const Tool& tool : tools) {
         Seen plain{};
-        for (const std::vector<std::string>& processor : processors) {
+        for (const Starter& starter : starters) {
             for (const State& state : states) {
-                SCOPED_TRACE(tool.program + ", " + state.what +
-                             (processor.empty() ? ", here" : ", emulated"));
+                SCOPED_TRACE(tool.program + ", " + state.what + ", " + starter.what);
                 ScratchDir scratch;
                 write_file(scratch.path + "/in", table);
-                std::vector<std::string> args = processor;
+                std::vector<std::string> args = starter.command;
                 args.push_back(program_path(tool.program));
                 args.insert(args.end(), tool.args.begin(), tool.args.end());
                 RunResult run = run_program(args[0], {args.begin() + 1, args.end()},
@@ -136,7 +156,7 @@ TEST(InheritedSignals, SigillBlockedIgnoredOrAtItsDefault)
                                              .ignored_signals = state.ignored});
                 Seen seen{run.exit_code, run.out, run.err,
                           tool.output.empty() ? "" : read_file(scratch.path + "/" + tool.output)};
-                if (processor.empty() && state.blocked.empty() && state.ignored.empty()) {
+                if (starter.command.empty() && state.blocked.empty() && state.ignored.empty()) {
                     plain = seen;
                     EXPECT_EQ(plain.exit_code, 0);
                     EXPECT_EQ(plain.output.empty(), tool.output.empty());
@@ -147,7 +167,7 @@ TEST(InheritedSignals, SigillBlockedIgnoredOrAtItsDefault)
         }
     }
     if (!missing.empty())
-        GTEST_SKIP() << "only on this processor: " << missing;
+        GTEST_SKIP() << "not every way to run them: " << testing::PrintToString(missing);
 #endif
 }
 
