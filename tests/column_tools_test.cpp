@@ -14,6 +14,7 @@
 #include "console/cp866.h"
 #include "console/notice.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sanitizers.h"
 
 static const std::string colcopy_usage =
     "Копирование первых двух колонок табличного файла. " BATCHKIT_NOTICE_DATE "\n"
@@ -213,14 +214,6 @@ TEST(Colcopy, CopiesTheLargestInput)
     ASSERT_GT(out.size(), 4 * 2048u);
     check("65516 bytes", "colcopy", {{"in", in}}, {"in", "out"}, 2, {0, "", out});
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BUILT_WITH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BUILT_WITH_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The parser learns whether the processor runs its AVX2 path by running it. Under
 // qemu-x86_64 as a processor without AVX (its Nehalem model) the first of those

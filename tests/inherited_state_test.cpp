@@ -19,6 +19,7 @@
 #endif
 
 #include "tests/support/run_program.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ std::string table_of(int rows, const std::string& third_second)
 // -- SIGILL, which the processor probe raises on a processor without AVX2
 
 #ifndef _WIN32
-#if defined(__SANITIZE_ADDRESS__)
-#define BUILT_WITH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BUILT_WITH_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 // A way to run the programs: directly, or through an emulator or a checker.
@@ -218,6 +211,32 @@ constexpr size_t PAGE = 4096;
 constexpr std::chrono::milliseconds READER_LATE{300};
 constexpr size_t FILL_AT_MOST = 1 << 20;
 
+// What writes of 64 bytes put in the pipe until one is not taken whole.
+template <class Write>
+std::string filled_by(Write write_whole)
+{
+    const std::string filler(64, 'x');
+    std::string filled;
+    while (filled.size() < FILL_AT_MOST && write_whole(filler.data(), 64))
+        filled += filler;
+    return filled;
+}
+
+// Everything the reader reads at its pace, to the end or as much as a program may write.
+template <class Read>
+std::string read_slowly(Read read_some)
+{
+    std::this_thread::sleep_for(READER_LATE);
+    char buffer[512];
+    std::string read;
+    long got;
+    while (read.size() <= PROGRAM_WRITE_LIMIT && (got = read_some(buffer, sizeof buffer)) > 0) {
+        read.append(buffer, static_cast<size_t>(got));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return read;
+}
+
 #ifdef _WIN32
 void start_slow_pipe(SlowPipe& pipe)
 {
@@ -232,25 +251,19 @@ void start_slow_pipe(SlowPipe& pipe)
         pipe.failure = "the pipe cannot be put in PIPE_NOWAIT mode";
         return;
     }
-    // As full as writes of 64 bytes make it.
-    const std::string filler(64, 'x');
-    DWORD put = 0;
-    while (pipe.filled.size() < FILL_AT_MOST && WriteFile(write_end, filler.data(), 64, &put, nullptr) &&
-           put == 64)
-        pipe.filled += filler;
+    pipe.filled = filled_by([write_end](const char* bytes, size_t count) {
+        DWORD put = 0;
+        return WriteFile(write_end, bytes, static_cast<DWORD>(count), &put, nullptr) && put == count;
+    });
     pipe.write_fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), 0);
     pipe.reader = std::thread([read_end, &pipe] {
-        std::this_thread::sleep_for(READER_LATE);
-        char buffer[512];
-        DWORD got = 0;
-        std::string read;
-        while (read.size() <= PROGRAM_WRITE_LIMIT &&
-               ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-            read.append(buffer, got);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        pipe.got = read_slowly([read_end](char* buffer, size_t count) {
+            DWORD got = 0;
+            return ReadFile(read_end, buffer, static_cast<DWORD>(count), &got, nullptr)
+                       ? static_cast<long>(got)
+                       : -1L;
+        });
         CloseHandle(read_end);
-        pipe.got = read;
     });
 }
 
@@ -268,22 +281,15 @@ void start_slow_pipe(SlowPipe& pipe)
     }
     fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(PAGE));
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const std::string filler(64, 'x');
-    while (pipe.filled.size() < FILL_AT_MOST &&
-           write(ends[1], filler.data(), filler.size()) == static_cast<ssize_t>(filler.size()))
-        pipe.filled += filler;
+    pipe.filled = filled_by([fd = ends[1]](const char* bytes, size_t count) {
+        return write(fd, bytes, count) == static_cast<ssize_t>(count);
+    });
     pipe.write_fd = ends[1];
     pipe.reader = std::thread([read_fd = ends[0], &pipe] {
-        std::this_thread::sleep_for(READER_LATE);
-        char buffer[512];
-        ssize_t got;
-        std::string read;
-        while (read.size() <= PROGRAM_WRITE_LIMIT && (got = ::read(read_fd, buffer, sizeof buffer)) > 0) {
-            read.append(buffer, static_cast<size_t>(got));
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        pipe.got = read_slowly([read_fd](char* buffer, size_t count) {
+            return static_cast<long>(::read(read_fd, buffer, count));
+        });
         close(read_fd);
-        pipe.got = read;
     });
 }
 
