@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <io.h>
+#include <thread>
 #include <windows.h>
 
 std::string program_path(const std::string& program)
@@ -183,9 +184,15 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
             CloseHandle(handle);
     TimeLimit time_limit{process.hProcess, options.time_limit > 0 ? options.time_limit * 1000 : INFINITE};
     HANDLE watch = started ? CreateThread(nullptr, 0, end_when_late, &time_limit, 0, nullptr) : nullptr;
+    // Both streams are read at once, so that neither waits for the other.
     size_t limit = static_cast<size_t>(options.file_size_limit);
+    std::string err;
+    std::thread errors_reader;
+    if (options.capture_errors)
+        errors_reader = std::thread([&] { err = read_to_end(errors_read, process.hProcess, limit); });
     std::string raw = capture ? read_to_end(read_end, process.hProcess, limit) : "";
-    std::string err = options.capture_errors ? read_to_end(errors_read, process.hProcess, limit) : "";
+    if (errors_reader.joinable())
+        errors_reader.join();
     if (!started)
         return RunResult{127, "", "", "the program did not start: error " + std::to_string(start_error)};
     WaitForSingleObject(process.hProcess, INFINITE);
