@@ -65,7 +65,7 @@ struct Starter {
 
 // The ways to run a table tool here besides the direct one: qemu-x86_64 as a processor
 // without AVX2 (its Nehalem model), where the probe raises SIGILL, and valgrind, which
-// runs every instruction itself. Each one that cannot serve adds why to missing.
+// runs every instruction itself. Each one that cannot serve here adds why to missing.
 std::vector<Starter> other_starters(std::vector<std::string>& missing)
 {
     std::vector<Starter> starters;
@@ -83,13 +83,16 @@ std::vector<Starter> other_starters(std::vector<std::string>& missing)
 #else
     missing.push_back("the probe that raises SIGILL is for x86-64");
 #endif
+    // Without a tool of its own: memcheck finds fault with a static glibc's start.
     const std::string valgrind = "/usr/bin/valgrind";
     if (!qemu_program().empty())
         missing.push_back("valgrind cannot run the programs of another architecture");
     else if (!file_exists(valgrind))
         missing.push_back("no " + valgrind + " (Debian: valgrind)");
+    else if (run_program(valgrind, {"-q", "--tool=none", program_path("colcopy")}).exit_code != 2)
+        missing.push_back("valgrind does not run this build's programs (as with clang++'s DWARF 5)");
     else
-        starters.push_back({"under valgrind", {valgrind, "-q", "--error-exitcode=99"}});
+        starters.push_back({"under valgrind", {valgrind, "-q", "--tool=none"}});
 #endif
     return starters;
 }
