@@ -389,9 +389,10 @@ std::vector<long> sweep_occurrences(long calls, bool sampled)
     return chosen;
 }
 
-void sweep_in_parallel(size_t count, const std::function<void(size_t)>& job)
+void sweep_in_parallel(size_t count, const std::function<void(size_t)>& job, unsigned threads)
 {
-    unsigned threads = std::max(2U, std::min(8U, std::thread::hardware_concurrency() / 2));
+    if (threads == 0)
+        threads = std::max(2U, std::min(8U, std::thread::hardware_concurrency() / 2));
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; t++)

@@ -78,8 +78,9 @@ std::string sweep_reason_of(int number);
 // a sampled run the first few, the last two and an even spread between.
 std::vector<long> sweep_occurrences(long calls, bool sampled);
 
-// Runs job(0) to job(count - 1) on a few threads at once.
-void sweep_in_parallel(size_t count, const std::function<void(size_t)>& job);
+// Runs job(0) to job(count - 1) on a few threads at once; 0 threads: as many as a share
+// of the machine's processors.
+void sweep_in_parallel(size_t count, const std::function<void(size_t)>& job, unsigned threads = 0);
 
 struct SweepTally {
     long absorbed = 0, reported = 0, lost = 0, crashed = 0;
