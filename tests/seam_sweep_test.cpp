@@ -80,7 +80,7 @@ static bool no_room(int error)
 #ifdef _WIN32
     return error == ERROR_DISK_FULL;
 #else
-    return error == ENOSPC;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 #endif
 }
 
@@ -129,7 +129,7 @@ TEST(SeamSweep, EveryCallOfEveryProgramFailsInTurnAndNothingIsLost)
     std::vector<SweepOutcome> real(scenarios.size());
     sweep_in_parallel(scenarios.size(), [&](size_t i) {
         clean[i] = run_swept(scenarios[i], "");
-        if (sweep_answer_of(scenarios[i].program) != SweepAnswer::DISPLAY)
+        if (sweep_answer_of(scenarios[i]) != SweepAnswer::DISPLAY)
             real[i] = sweep_run(scenarios[i], program_path(scenarios[i].program), scenarios[i].args);
     });
     std::vector<Job> jobs;
@@ -142,7 +142,7 @@ TEST(SeamSweep, EveryCallOfEveryProgramFailsInTurnAndNothingIsLost)
         }
         EXPECT_EQ(clean[i].output, s.output);
         EXPECT_EQ(clean[i].err, "");
-        if (sweep_answer_of(s.program) != SweepAnswer::DISPLAY) {
+        if (sweep_answer_of(s) != SweepAnswer::DISPLAY) {
             EXPECT_EQ(clean[i].exit_code, real[i].exit_code) << "the swept copy differs from the program";
             if (s.argv0.empty()) {
                 EXPECT_EQ(clean[i].out, real[i].out) << "the swept copy differs from the program";

@@ -39,7 +39,8 @@ struct Job {
 }  // namespace
 
 static const std::vector<CallRow> CALLS = {
-    {{"open", "openat"}, {"ENOENT", "EACCES", "EMFILE", "ENFILE", "ENOMEM", "ENOSPC", "EIO", "EINTR"}},
+    {{"open", "openat"},
+     {"ENOENT", "ENOTDIR", "EACCES", "EMFILE", "ENFILE", "ENOMEM", "ENOSPC", "EIO", "EINTR"}},
     {{"read", "readv"}, {"EIO", "EINTR"}},
     {{"write", "writev"}, {"ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR", "EPIPE"}},
     {{"close"}, {"EIO", "EINTR"}},
@@ -100,11 +101,11 @@ static std::vector<std::string> calls_of(const std::string& trace)
     for (std::string line; std::getline(lines, line);) {
         if (SWEEP_COVERAGE && line.find(".profraw") != std::string::npos)
             break;
-        size_t start = line.find(' ');
+        size_t start = line.find_first_not_of(' ', line.find(' '));  // past the process's number
         size_t paren = line.find('(');
         if (start == std::string::npos || paren == std::string::npos || paren < start)
             continue;  // a signal, the end
-        calls.push_back(line.substr(start + 1, paren - start - 1));
+        calls.push_back(line.substr(start, paren - start));
     }
     return calls;
 }
@@ -147,7 +148,7 @@ TEST(SyscallSweep, EverySystemCallOfEveryProgramFailsInTurnAndNothingIsLost)
         clean[i] = run_traced(scenarios[i], "", "");
         SweepScenario by_path = scenarios[i];  // entry 0 as strace gives it, the program's path
         by_path.argv0.clear();
-        if (sweep_answer_of(scenarios[i].program) != SweepAnswer::DISPLAY)
+        if (sweep_answer_of(scenarios[i]) != SweepAnswer::DISPLAY)
             plain[i] = sweep_run(by_path, program_path(scenarios[i].program), scenarios[i].args);
     });
     std::vector<Job> jobs;
@@ -156,7 +157,7 @@ TEST(SyscallSweep, EverySystemCallOfEveryProgramFailsInTurnAndNothingIsLost)
         const SweepScenario& s = scenarios[i];
         SCOPED_TRACE(s.program + ", " + s.what);
         ASSERT_EQ(clean[i].exit_code, s.exit_code);
-        if (sweep_answer_of(s.program) != SweepAnswer::DISPLAY) {
+        if (sweep_answer_of(s) != SweepAnswer::DISPLAY) {
             EXPECT_EQ(clean[i].out, plain[i].out) << "under strace the program prints otherwise";
             EXPECT_EQ(clean[i].output, plain[i].output) << "under strace the program writes otherwise";
         }
@@ -178,7 +179,7 @@ TEST(SyscallSweep, EverySystemCallOfEveryProgramFailsInTurnAndNothingIsLost)
                 calls += " (" + std::to_string(occurrences.size()) + " of them swept)";
             for (long n : occurrences)
                 for (const char* error : row->errors)
-                    (sweep_answer_of(s.program) == SweepAnswer::DISPLAY ? slow : jobs)
+                    (sweep_answer_of(s) == SweepAnswer::DISPLAY ? slow : jobs)
                         .push_back({&s, &clean[i], call, n, error});
         }
         std::cout << s.program << ", " << s.what << ":" << calls << "\n";

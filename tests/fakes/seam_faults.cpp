@@ -1,5 +1,6 @@
 #include "tests/fakes/seam_faults.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,51 +24,55 @@ static bool report_set;
 
 // Each kind's errors in the system's numbering: what the system's calls below the
 // entry give for such a call.
+#ifdef _WIN32
+static const std::vector<int> OPEN_ERRORS = {
+    ERROR_FILE_NOT_FOUND,      ERROR_PATH_NOT_FOUND,    ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+    ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_DISK_FULL,     ERROR_CRC};
+static const int NO_MEMORY = ERROR_NOT_ENOUGH_MEMORY, IO = ERROR_CRC, INTERRUPTED = ERROR_OPERATION_ABORTED;
+static const int NO_READER = ERROR_NO_DATA, BAD_HANDLE = ERROR_INVALID_HANDLE;
+static const std::vector<int> NO_ROOM = {ERROR_DISK_FULL};
+#else
+static const std::vector<int> OPEN_ERRORS = {ENOENT, ENOTDIR, EACCES, EMFILE, ENFILE,
+                                             ENOMEM, ENOSPC,  EIO,    EINTR};
+static const int NO_MEMORY = ENOMEM, IO = EIO, INTERRUPTED = EINTR, NO_READER = EPIPE, BAD_HANDLE = EBADF;
+// Beyond a full disk, a quota and the file size limit leave no room either.
+static const std::vector<int> NO_ROOM = {ENOSPC, EDQUOT, EFBIG};
+#endif
+
+static std::vector<int> with_no_room(std::vector<int> errors)
+{
+    errors.insert(errors.end(), NO_ROOM.begin(), NO_ROOM.end());
+    return errors;
+}
+
 static std::vector<int> errors_of(SeamErrors errors)
 {
-#ifdef _WIN32
-    const int missing = ERROR_FILE_NOT_FOUND, denied = ERROR_ACCESS_DENIED,
-              too_many = ERROR_TOO_MANY_OPEN_FILES;
-    const int no_memory = ERROR_NOT_ENOUGH_MEMORY, full = ERROR_DISK_FULL, io = ERROR_CRC;
-    const int interrupted = ERROR_OPERATION_ABORTED, no_reader = ERROR_NO_DATA, bad = ERROR_INVALID_HANDLE;
-    const std::vector<int> open = {
-        missing, ERROR_PATH_NOT_FOUND, denied, ERROR_SHARING_VIOLATION, too_many, no_memory, full, io};
-#else
-    const int missing = ENOENT, denied = EACCES, too_many = EMFILE, no_memory = ENOMEM, full = ENOSPC,
-              io = EIO;
-    const int interrupted = EINTR, no_reader = EPIPE, bad = EBADF;
-    const std::vector<int> open = {missing, denied, too_many, ENFILE, no_memory, full, io, interrupted};
-#endif
     switch (errors) {
     case SEAM_NO_FAULT:
         break;
     case SEAM_OPEN:
-        return open;
+        return OPEN_ERRORS;
     case SEAM_READ:
-        return {io, interrupted};
+        return {IO, INTERRUPTED};
     case SEAM_WRITE:
-        return {full, io, interrupted, no_reader};
+        return with_no_room({IO, INTERRUPTED, NO_READER});
     case SEAM_CLOSE:
-        return {io, interrupted, full};
+        return {IO, INTERRUPTED, NO_ROOM[0]};
     case SEAM_LENGTH:
-        return {io, no_memory};
+        return {IO, NO_MEMORY};
     case SEAM_HEAP:
-        return {no_memory};
+        return {NO_MEMORY};
     case SEAM_STANDARD_OUTPUT:
-        return {no_reader, full, io, bad};
+        return with_no_room({NO_READER, IO, BAD_HANDLE});
     case SEAM_WAIT:
-        return {interrupted};
+        return {INTERRUPTED};
     }
     return {};
 }
 
 bool seam_no_room(int error)
 {
-#ifdef _WIN32
-    return error == ERROR_DISK_FULL;
-#else
-    return error == ENOSPC;
-#endif
+    return std::find(NO_ROOM.begin(), NO_ROOM.end(), error) != NO_ROOM.end();
 }
 
 static Fault chosen_fault()

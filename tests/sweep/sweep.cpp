@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <unistd.h>
 #endif
 
 #include "console/cp866.h"
@@ -135,14 +136,72 @@ static std::vector<SweepScenario> make_scenarios()
     };
 }
 
-const std::vector<SweepScenario>& sweep_scenarios()
+// Standard streams as files: a pipe read as a file and named again, standard output
+// as the output, standard input closed.
+static std::vector<SweepScenario> make_stream_scenarios()
 {
-    static const std::vector<SweepScenario> scenarios = make_scenarios();
+    const std::string f1 = "a1,b1,c1\r\na2,b2\r\na3,b3\r\n";
+    const std::string parts = "id,part,qty\r\n1,bolt,40\r\n2,nut,75\r\n";
+    SweepScenario piped{"cellpick", "a pipe as its input", {"/dev/stdin"}, {}, 0, "nut\n", {}};
+    piped.input = parts;
+    SweepScenario twice{"colmerge", "a pipe as both files",       {"/dev/stdin", "/dev/stdin", "out"}, {}, 0,
+                        "",         "b1,a1\r\nb2,a2\r\nb3,a3\r\n"};
+    twice.input = f1;
+    SweepScenario missing{"colmerge",
+                          "a pipe as file 1, file 2 missing",
+                          {"/dev/stdin", "f2.csv", "out"},
+                          {},
+                          2,
+                          "Can't open f2.csv: No such file or directory\n",
+                          {}};
+    missing.input = f1;
+    SweepScenario through{"colcopy",
+                          "standard output as the output",
+                          {"f1.csv", "/dev/stdout"},
+                          {{"f1.csv", f1}},
+                          0,
+                          "a1,b1\r\na2,b2\r\na3,b3\r\n",
+                          {}};
+    through.answer = SweepAnswer::ON_STDOUT;
+    SweepScenario closed{
+        "colcopy", "with +, standard input closed", {"+", "f1.csv", "out"},       {{"f1.csv", f1}},
+        0,         "Reading f1.csv\nWriting out\n", "a1,b1\r\na2,b2\r\na3,b3\r\n"};
+    closed.input_closed = true;
+    SweepScenario named_closed{"colcopy",
+                               "standard input closed and named",
+                               {"/dev/stdin", "out"},
+                               {},
+                               2,
+                               "Can't open /dev/stdin: No such file or directory\n",
+                               {}};
+    named_closed.input_closed = true;
+    std::vector<SweepScenario> scenarios = {piped, twice, missing, through, closed, named_closed};
+    for (SweepScenario& scenario : scenarios)
+        scenario.posix_only = scenario.args[0] != "+";
     return scenarios;
 }
 
-SweepAnswer sweep_answer_of(const std::string& program)
+const std::vector<SweepScenario>& sweep_scenarios()
 {
+    static const std::vector<SweepScenario> scenarios = [] {
+        std::vector<SweepScenario> all = make_scenarios();
+        for (const SweepScenario& scenario : make_stream_scenarios()) {
+#ifdef _WIN32
+            if (scenario.posix_only)
+                continue;
+#endif
+            all.push_back(scenario);
+        }
+        return all;
+    }();
+    return scenarios;
+}
+
+SweepAnswer sweep_answer_of(const SweepScenario& scenario)
+{
+    if (scenario.answer)
+        return *scenario.answer;
+    const std::string& program = scenario.program;
     if (program == "colcopy" || program == "colmerge" || program == "colmerge2")
         return SweepAnswer::IN_FILE;
     if (program == "timer" || program == "stopwatch")
@@ -171,9 +230,37 @@ SweepOutcome sweep_run(const SweepScenario& scenario, const std::string& command
     RunOptions options{.argv0 = scenario.argv0,
                        .directory = scratch.path,
                        .file_size_limit = 1 << 20,
+                       .input_closed = scenario.input_closed,
                        .capture_errors = true,
                        .time_limit = 60};
-    RunResult run = run_program(command, args, options);
+    RunResult run;
+#ifndef _WIN32
+    if (scenario.input) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            outcome.detail = "no pipe";
+            return outcome;
+        }
+        // The feeder gives up when the program has gone without reading it all.
+        std::thread feeder([&] {
+            size_t done = 0;
+            while (done < scenario.input->size()) {
+                ssize_t put = write(ends[1], scenario.input->data() + done, scenario.input->size() - done);
+                if (put <= 0)
+                    break;
+                done += static_cast<size_t>(put);
+            }
+            close(ends[1]);
+        });
+        options.input_fd = ends[0];
+        run = run_program(command, args, options);
+        close(ends[0]);
+        feeder.join();
+    } else
+#endif
+    {
+        run = run_program(command, args, options);
+    }
     outcome.exit_code = run.exit_code;
     outcome.out = run.out;
     outcome.err = run.err;
@@ -312,7 +399,7 @@ static std::string screen_of(const std::string& bytes)
 static bool same_answer(const SweepScenario& scenario, const SweepOutcome& clean, const SweepOutcome& got,
                         const SweepFault& fault)
 {
-    switch (sweep_answer_of(scenario.program)) {
+    switch (sweep_answer_of(scenario)) {
     case SweepAnswer::ON_STDOUT:
         return got.out == clean.out;
     case SweepAnswer::IN_FILE:

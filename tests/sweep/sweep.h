@@ -33,13 +33,18 @@ struct SweepScenario {
     std::optional<std::string> output;  // the file "out" afterwards; none: no such file
     std::string argv0 = {};  // entry 0 as the program receives it; empty: its path
     bool sampled = false;  // its calls are many: beyond the first few, some are swept
+    std::optional<std::string> input = {};  // fed to standard input through a pipe
+    bool input_closed = false;  // the program starts with standard input closed
+    bool posix_only = false;  // it names /dev/stdin or /dev/stdout, which Windows lacks
+    std::optional<SweepAnswer> answer = {};  // where its answer is, if not where the program's is
 };
 
 // The runs of every program: with and without "+", a table of several 2048-byte
 // pieces, an output that replaces an existing file, colmerge2's file 2 read many
 // times, ZEPT with a report, the usage texts.
+// On Windows, those that are not for POSIX only.
 const std::vector<SweepScenario>& sweep_scenarios();
-SweepAnswer sweep_answer_of(const std::string& program);
+SweepAnswer sweep_answer_of(const SweepScenario& scenario);
 
 struct SweepOutcome {
     int exit_code = -1;
