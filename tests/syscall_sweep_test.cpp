@@ -27,6 +27,7 @@ struct CallRow {
     std::vector<const char*> errors;
     const char* library_decides = "";
     const char* not_failed = "";
+    const char* not_failed_with_glibc = "";  // where glibc, unlike musl, gives a failure no reply
 };
 
 struct Job {
@@ -52,12 +53,20 @@ static const std::vector<CallRow> CALLS = {
     {{"pipe2", "dup2", "dup3"}, {"EMFILE", "ENFILE", "EINTR"}},
     {{"lseek", "_llseek"}, {"EINVAL", "ESPIPE"}},
     {{"mmap", "mmap2", "mremap"}, {"ENOMEM", "EAGAIN"}},
-    {{"munmap", "madvise", "mprotect"},
+    {{"munmap", "madvise"}, {"ENOMEM"}, "the heap gives back memory it no longer needs, and goes on"},
+    {{"mprotect"},
      {"ENOMEM"},
-     "the heap gives back or changes memory it no longer needs, and goes on"},
+     "",
+     "",
+     "glibc's start-up protects its relocated data (RELRO) before main, and where it cannot it ends "
+     "the program with 127 and its own line"},
+    // The kernel never fails brk with an error number: a break it cannot move comes back
+    // unchanged. strace's -1 is a break no kernel gives.
     {{"brk"},
      {"ENOMEM"},
-     "the C library's allocator: the break that does not move sends it on to mapping its memory"},
+     "musl's allocator takes the -1 for a break that did not move, and maps its memory instead",
+     "",
+     "glibc takes the -1 for the new break, as no kernel gives it, and its start-up crashes on it"},
     {{"rt_sigaction", "rt_sigprocmask"},
      {"EINVAL"},
      "the C library's signal() and sigaction() say SIG_ERR and -1: SIGPIPE and SIGXFSZ then stay at their "
@@ -67,6 +76,9 @@ static const std::vector<CallRow> CALLS = {
     {{"prlimit64", "set_robust_list", "rseq", "readlink", "readlinkat", "uname"},
      {"EINVAL", "ENOSYS"},
      "glibc's start-up: it goes on without what the call would have told or set"},
+    {{"prctl", "mkdir"},
+     {"EINVAL", "EACCES", "ENOSPC"},
+     "the coverage runtime's, as it writes the profile: a failure loses the profile of that run only"},
     {{"execve"}, {}, "", "the program has not started: it is strace's own start of it"},
     {{"exit_group", "exit"}, {}, "", "the program's end, which does not come back"},
     {{"arch_prctl", "set_tid_address", "set_thread_area"},
@@ -75,6 +87,8 @@ static const std::vector<CallRow> CALLS = {
      "the C library's start-up, before main: without its thread pointer it stops the process at once, "
      "by design, and the thread's id cannot fail"},
 };
+
+static const bool WITH_GLIBC = std::string(BATCHKIT_PROGRAMS_LIBC) == "glibc";
 
 static const CallRow* row_of(const std::string& call)
 {
@@ -175,9 +189,12 @@ TEST(SyscallSweep, EverySystemCallOfEveryProgramFailsInTurnAndNothingIsLost)
                 continue;
             }
             std::vector<long> occurrences = sweep_occurrences(count, s.sampled);
-            if (!row->errors.empty() && occurrences.size() < static_cast<size_t>(count))
+            bool failed = !row->errors.empty() && !(WITH_GLIBC && *row->not_failed_with_glibc != '\0');
+            if (!failed)
+                calls += " (not failed)";
+            else if (occurrences.size() < static_cast<size_t>(count))
                 calls += " (" + std::to_string(occurrences.size()) + " of them swept)";
-            for (long n : occurrences)
+            for (long n : failed ? occurrences : std::vector<long>{})
                 for (const char* error : row->errors)
                     (sweep_answer_of(s) == SweepAnswer::DISPLAY ? slow : jobs)
                         .push_back({&s, &clean[i], call, n, error});
