@@ -79,7 +79,7 @@ set(sweep_definitions SWEPT_DIR="${CMAKE_CURRENT_BINARY_DIR}" SWEEP_PROGRAMS="${
 batchkit_test(seam_sweep_test
   SOURCES seam_sweep_test.cpp ${sweep_support}
   PLATFORM none
-  PROGRAMS ${swept_programs})
+  PROGRAMS ${swept_programs} ${seam_programs})
 target_compile_definitions(seam_sweep_test PRIVATE ${sweep_definitions} SWEEP_COVERAGE=$<BOOL:${BATCHKIT_COVERAGE}>)
 
 if(NOT WIN32)
