@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -236,6 +237,7 @@ SweepOutcome sweep_run(const SweepScenario& scenario, const std::string& command
     RunResult run;
 #ifndef _WIN32
     if (scenario.input) {
+        std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the sweep
         int ends[2];
         if (pipe(ends) != 0) {
             outcome.detail = "no pipe";
