@@ -197,3 +197,20 @@ TEST(SeamSweep, EveryCallOfEveryProgramFailsInTurnAndNothingIsLost)
         EXPECT_EQ(wrong, "");
     }
 }
+
+// The documents quote the figures as the sweeps print them, from the committed file
+// that each sweep compares its own line with.
+TEST(SweepFigures, TheDocumentsQuoteEachLine)
+{
+    std::ifstream figures(SWEEP_FIGURES);
+    int lines = 0;
+    for (std::string line; std::getline(figures, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        lines++;
+        for (const char* document : {SWEEP_README, SWEEP_HACKING})
+            EXPECT_NE(read_file(document).find("    " + line + "\n"), std::string::npos)
+                << document << " does not quote: " << line;
+    }
+    EXPECT_GT(lines, 0) << "tests/sweep/figures.txt holds no figures";
+}
