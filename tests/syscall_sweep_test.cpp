@@ -43,7 +43,8 @@ static const std::vector<CallRow> CALLS = {
     {{"open", "openat"},
      {"ENOENT", "ENOTDIR", "EACCES", "EMFILE", "ENFILE", "ENOMEM", "ENOSPC", "EIO", "EINTR"}},
     {{"read", "readv"}, {"EIO", "EINTR"}},
-    {{"write", "writev"}, {"ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR", "EPIPE"}},
+    // A write that takes nothing, as a device may answer, has found no room.
+    {{"write", "writev"}, {"ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR", "EPIPE", "retval=0"}},
     {{"close"}, {"EIO", "EINTR"}},
     {{"fstat", "fstat64", "newfstatat", "fstatat64", "statx", "stat", "stat64", "lstat"},
      {"ENOMEM", "EIO", "EACCES", "ENOENT"}},
@@ -79,6 +80,7 @@ static const std::vector<CallRow> CALLS = {
     {{"prctl", "mkdir"},
      {"EINVAL", "EACCES", "ENOSPC"},
      "the coverage runtime's, as it writes the profile: a failure loses the profile of that run only"},
+    {{"getpid", "gettid", "getppid"}, {}, "", "it cannot fail"},
     {{"execve"}, {}, "", "the program has not started: it is strace's own start of it"},
     {{"exit_group", "exit"}, {}, "", "the program's end, which does not come back"},
     {{"arch_prctl", "set_tid_address", "set_thread_area"},
@@ -209,7 +211,8 @@ TEST(SyscallSweep, EverySystemCallOfEveryProgramFailsInTurnAndNothingIsLost)
     std::vector<std::string> why(jobs.size());
     auto judge = [&](size_t i) {
         const Job& job = jobs[i];
-        std::string inject = job.call + ":error=" + job.error + ":when=" + std::to_string(job.occurrence);
+        std::string tamper = job.error.rfind("retval=", 0) == 0 ? job.error : "error=" + job.error;
+        std::string inject = job.call + ":" + tamper + ":when=" + std::to_string(job.occurrence);
         SweepOutcome got = run_traced(*job.scenario, inject, job.call);
         if (got.detail.find("(INJECTED)") == std::string::npos) {
             verdicts[i] = SweepVerdict::LOST;

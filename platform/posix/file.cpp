@@ -30,7 +30,7 @@ const int PLAT_TRUNCATE = O_TRUNC;
 struct Copy {
     char* bytes;  // null: free
     uint32_t length;
-    bool kept;  // a pipe's or a FIFO's
+    bool kept;  // a pipe's or a FIFO's, whose bytes stay
     dev_t device;
     ino_t inode;
     int failure;  // 0, or the error number of the read that failed; then reads and the length fail
@@ -127,7 +127,7 @@ static bool is_stand_in(const struct stat& info)
 static Spool* spool_of(int16_t handle)
 {
     for (Spool& spool : spools)
-        if (spool.handle == handle && spool.copy != nullptr)
+        if (spool.copy != nullptr && spool.handle == handle)
             return &spool;
     return nullptr;
 }
@@ -151,15 +151,14 @@ static bool find_kept_copy(const char* name, Copy** kept)
     *kept = nullptr;
     bool any_kept = false;
     for (const Copy& copy : copies)
-        any_kept = any_kept || (copy.bytes != nullptr && copy.kept);
+        any_kept = any_kept || copy.kept;
     struct stat info;
     if (!any_kept)
         return true;
     if (stat(name, &info) != 0)
         return false;
     for (Copy& copy : copies)
-        if (copy.bytes != nullptr && copy.kept && S_ISFIFO(info.st_mode) && copy.device == info.st_dev &&
-            copy.inode == info.st_ino)
+        if (copy.kept && S_ISFIFO(info.st_mode) && copy.device == info.st_dev && copy.inode == info.st_ino)
             *kept = &copy;
     return true;
 }
