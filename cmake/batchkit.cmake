@@ -61,7 +61,9 @@ endfunction()
 # batchkit_program(NAME DESCRIPTION TEXT LIBS...)
 # A program is programs/NAME.cpp linked with its modules and the real platform.
 # DESCRIPTION says in one line what a user does with it; it is kept, as the program
-# list is, in global properties (BATCHKIT_PROGRAMS, BATCHKIT_DESCRIPTION_NAME).
+# list is, in global properties (BATCHKIT_PROGRAMS, BATCHKIT_DESCRIPTION_NAME). On
+# Windows it is the FileDescription of the program's version resource
+# (cmake/windows_resources.cmake).
 function(batchkit_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" DESCRIPTION "")
   if(NOT arg_DESCRIPTION)
@@ -74,6 +76,9 @@ function(batchkit_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BATCHKIT_BIN_DIR})
   batchkit_for_programs(${name})
   batchkit_link_program(${name})
+  if(WIN32)
+    batchkit_windows_resources(${name} "${arg_DESCRIPTION}")
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY BATCHKIT_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY BATCHKIT_DESCRIPTION_${name} "${arg_DESCRIPTION}")
@@ -82,12 +87,16 @@ endfunction()
 # batchkit_platform_objects(TARGET part...): links the real platform concerns named
 # (out, file, heap, clock, clock_raw, args) into TARGET, leaving the others to a substitute.
 # On Windows the arguments, the file handles and standard output (which looks up an
-# output's name) share the typed names (names), which come with any of them.
+# output's name) share the typed names (names) and the console writer (console), which
+# tells the names the code page of the console; both come with any of them.
 function(batchkit_platform_objects target)
   set(parts ${ARGN})
-  if(WIN32 AND ("args" IN_LIST parts OR "file" IN_LIST parts OR "out" IN_LIST parts)
-     AND NOT "names" IN_LIST parts)
-    list(APPEND parts names)
+  if(WIN32 AND ("args" IN_LIST parts OR "file" IN_LIST parts OR "out" IN_LIST parts OR "names" IN_LIST parts))
+    foreach(shared names console)
+      if(NOT shared IN_LIST parts)
+        list(APPEND parts ${shared})
+      endif()
+    endforeach()
   endif()
   foreach(part ${parts})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:batchkit_platform_${part}>)

@@ -5,6 +5,7 @@ set(BATCHKIT_CROSS_TRIPLET i686-linux-gnu)
 set(BATCHKIT_CROSS_PROCESSOR i686)
 set(BATCHKIT_CROSS_QEMU qemu-i386)
 set(BATCHKIT_DEBIAN_ARCH i386)
+set(BATCHKIT_RPM_ARCH i686)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
 
 # Under qemu-i386 (7.2) the child of a dynamically linked program's fork hangs before

@@ -2,8 +2,9 @@
 # architecture with Debian's cross compiler g++-TRIPLET, the tests run by qemu-user.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 # The including file sets BATCHKIT_CROSS_TRIPLET, BATCHKIT_CROSS_PROCESSOR (CMake's
-# name of the processor), BATCHKIT_CROSS_QEMU (the qemu-user program) and
-# BATCHKIT_DEBIAN_ARCH (Debian's name of the architecture, for the package).
+# name of the processor), BATCHKIT_CROSS_QEMU (the qemu-user program), and
+# BATCHKIT_DEBIAN_ARCH and BATCHKIT_RPM_ARCH (Debian's and rpm's names of the
+# architecture, for the packages).
 #
 # The target's C library, its start files and shared libraries are in /usr/TRIPLET.
 # qemu runs a test program with that folder as its root for the dynamic loader and

@@ -1,10 +1,16 @@
 # Reproducible builds: two builds of the same sources give the same bytes, whatever
-# the folder, the time, the time zone and the umask they are made with.
+# the folder, the time, the time zone and the umask they are made with, and whatever
+# compiler makes them.
 #
-# - The build date of the usage texts is __DATE__, which g++ and clang++ take from
-#   SOURCE_DATE_EPOCH when it is set, in UTC. It is the caller's, as set when
-#   configuring, or else the time of the newest release in CHANGELOG.md, as
-#   dpkg-buildpackage takes it from debian/changelog; every compiler run gets it.
+# - The build date of the usage texts is made here, never asked of a compiler (clang++
+#   takes __DATE__ from the clock, whatever SOURCE_DATE_EPOCH says, and -Wdate-time
+#   keeps __DATE__ and __TIME__ out of the sources): the day of SOURCE_DATE_EPOCH in
+#   UTC, as the caller set it when configuring, or else of the time of the newest
+#   release in CHANGELOG.md, as dpkg-buildpackage takes it from debian/changelog. The
+#   header batchkit_build_date.h in the build folder hands it to the code
+#   (console/notice.h).
+# - The linkers get SOURCE_DATE_EPOCH too: MinGW-w64's writes it as the time stamp of
+#   a Windows program.
 # - No build path reaches a shipped file: -ffile-prefix-map writes the source folder
 #   as "." and the build folder as "build" in the debug information and in __FILE__,
 #   and the build IDs, which the linker computes over all of it, agree then too.
@@ -51,13 +57,17 @@ endif()
 if(NOT BATCHKIT_SOURCE_DATE_EPOCH MATCHES "^([0-9]+)?$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${BATCHKIT_SOURCE_DATE_EPOCH}', not a number of seconds")
 endif()
-# The linker reads it too: MinGW-w64's writes it as the time stamp of a Windows program.
 if(BATCHKIT_SOURCE_DATE_EPOCH)
-  foreach(step COMPILER LINKER)
-    set(CMAKE_CXX_${step}_LAUNCHER
-      ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${BATCHKIT_SOURCE_DATE_EPOCH} ${CMAKE_CXX_${step}_LAUNCHER})
-  endforeach()
+  set(CMAKE_CXX_LINKER_LAUNCHER
+    ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${BATCHKIT_SOURCE_DATE_EPOCH} ${CMAKE_CXX_LINKER_LAUNCHER})
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/build_date.cmake)
+batchkit_date_text("${BATCHKIT_SOURCE_DATE_EPOCH}" BATCHKIT_BUILD_DATE)
+set(BATCHKIT_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${BATCHKIT_GENERATED_DIR}/batchkit_build_date.h CONTENT
+  "// Made by the build (cmake/reproducible.cmake): the day the usage texts show.\n#pragma once\n\n#define BATCHKIT_BUILD_DATE \"@BATCHKIT_BUILD_DATE@\"\n" @ONLY)
+include_directories(${BATCHKIT_GENERATED_DIR})  # every target's: the programs, their tests and copies
 
 # Not in the builds that check the code (sanitizers, coverage, fuzzing): nothing of
 # theirs is shipped, and their reports name the files where they are.

@@ -21,7 +21,7 @@ fi
 mapfile -t programs <"$build/programs.txt"
 out=$build/deb-check
 rm -rf "$out"
-cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 || {
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out.log" 2>&1 || {
   cat "$out.log" >&2
   echo "cpack failed" >&2
   exit 1

@@ -1,15 +1,21 @@
 # shellcheck shell=bash disable=SC2154  # its variables are check-msi.sh's
 # Sourced by check-msi.sh for its wine check, with $scratch/stage, the installers
-# $scratch/$version.msi and $scratch/$next.msi, and its helpers row and fail. Every
-# step runs in a new wine process, as a user's next command would.
+# $scratch/$version.msi and $scratch/$next.msi of $arch and $product_name, and its
+# helpers row and fail. Every step runs in a new wine process, as a user's next
+# command would. The 64-bit installer is checked in a 64-bit prefix; the 32-bit one in
+# a 32-bit prefix, as on a 32-bit Windows, and then in a 64-bit one, where it goes to
+# the 32-bit Program Files. The registry is read in the view of the installer's
+# architecture, where Windows Installer registers it (reg may be a 32-bit program).
 
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset WINEPATH  # the programs are to be found through the PATH the installer sets
+view=/reg:64
+[[ $arch == x86 ]] && view=/reg:32
 log=$scratch/wine.log
 # The prefix's wineserver and services end before the scratch folder goes.
-trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; rm -rf "$scratch"' EXIT
-mkdir -p "$WINEPREFIX" "$scratch/work"
-installed="$WINEPREFIX/drive_c/Program Files/batchkit"
+# (Each round ends its own; the trap's are for a round that stopped half-way.)
+trap '{ wineserver -k && wineserver -w; } >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/work"
 environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
@@ -20,37 +26,43 @@ in_wine() {
 }
 # system_path: the system PATH of the registry, as a new process gets it.
 system_path() {
-  in_wine reg query "$environment" /v PATH
+  in_wine reg query "$environment" /v PATH "$view"
   tr -d '\r' <"$scratch/out" | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p'
 }
-# check_registered VERSION: the list of programs shows VERSION with its publisher.
+# check_registered VERSION: the list of programs shows VERSION with its publisher, who
+# to ask, what it is, where it is and where its README is.
 check_registered() {
   local code
   code=$(row "$scratch/$1.msi" Property ProductCode | cut -f2)
-  if ! in_wine reg query "$uninstall\\$code"; then
-    fail "$1 is not in the list of programs"
+  if ! in_wine reg query "$uninstall\\$code" "$view"; then
+    fail "$round: $1 is not in the list of programs"
     return
   fi
-  for value in 'DisplayName batchkit' "DisplayVersion $1" 'Publisher batchkit authors'; do
-    tr -d '\r' <"$scratch/out" | grep -Eq "^ +${value%% *} +REG_SZ +${value#* }\$" ||
-      fail "$1: the list of programs lacks $value"
+  local folder="$windows_folder\\"
+  local -A want=([DisplayName]=$product_name [DisplayVersion]=$1 [Publisher]='batchkit authors'
+    [Contact]='batchkit authors' [Comments]='Small command-line programs for batch scripts'
+    [InstallLocation]=$folder [HelpLink]="${folder}README-Windows.txt" [Readme]="${folder}README-Windows.txt")
+  for name in "${!want[@]}"; do
+    local got
+    got=$(tr -d '\r' <"$scratch/out" | sed -n "s/^ *$name *REG_[A-Z_]*SZ *//Ip")  # names in any case
+    [[ $got == "${want[$name]}" ]] || fail "$round: $1: the list of programs shows $name '$got', not '${want[$name]}'"
   done
 }
 check_unregistered() {
   local code
   code=$(row "$scratch/$1.msi" Property ProductCode | cut -f2)
-  in_wine reg query "$uninstall\\$code" && fail "$1 is still in the list of programs"
+  in_wine reg query "$uninstall\\$code" "$view" && fail "$round: $1 is still in the list of programs"
   return 0
 }
 # use_by_name: a new cmd runs the programs by bare name from a batch file, which
 # tests their exit codes with errorlevel, and README-Windows.txt's ABOVE10.BAT.
 use_by_name() {
-  (cd "$scratch/work" && in_wine cmd /c use.cmd) || fail "use.cmd ended with $? after $1"
+  (cd "$scratch/work" && in_wine cmd /c use.cmd) || fail "$round: use.cmd ended with $? after $1"
   tr -d '\r' <"$scratch/out" >"$scratch/out.txt"
   [[ $(<"$scratch/out.txt") == 'more than 10' ]] ||
-    fail "after $1 the batch files printed: $(<"$scratch/out.txt")"
+    fail "$round: after $1 the batch files printed: $(<"$scratch/out.txt")"
   cmp -s "$scratch/work/copy.csv" <(printf 'id,part\r\n1,bolt\r\n2,nut\r\n') ||
-    fail "after $1 colcopy copied the table wrong"
+    fail "$round: after $1 colcopy copied the table wrong"
   rm -f "$scratch/work/copy.csv"
 }
 
@@ -74,29 +86,46 @@ printf '%s\r\n' '@echo off' \
 printf '%s\r\n' '@echo off' 'colcopy >nul 2>nul' 'if errorlevel 9009 exit /b 0' 'exit /b 1' \
   >"$scratch/work/gone.cmd"
 
-wineboot --init </dev/null >>"$log" 2>&1 || fail "wineboot --init failed"
-path_before=$(system_path)
-[[ -n $path_before ]] || fail "no system PATH in the new prefix"
-path_installed="C:\\Program Files\\batchkit\\bin\\;$path_before"
+# in_prefix WINEARCH PROGRAM_FILES: installs, upgrades and removes in a new prefix of
+# WINEARCH, where the installer's Program Files folder is named PROGRAM_FILES.
+in_prefix() {
+  export WINEARCH=$1 WINEPREFIX=$scratch/prefix-$1
+  local round="$1 prefix" windows_folder="C:\\$2\\batchkit" installed="$WINEPREFIX/drive_c/$2/batchkit"
+  mkdir -p "$WINEPREFIX"
+  wineboot --init </dev/null >>"$log" 2>&1 || fail "$round: wineboot --init failed"
+  local path_before path_installed
+  path_before=$(system_path)
+  [[ -n $path_before ]] || fail "$round: no system PATH in the new prefix"
+  path_installed="$windows_folder\\bin\\;$path_before"
 
-in_wine msiexec /i "$scratch/$version.msi" /qn || fail "msiexec /i $version.msi /qn ended with $?"
-diff -r "$scratch/stage" "$installed" >&2 || fail "$version: the installed files are not the build's"
-[[ $(system_path) == "$path_installed" ]] || fail "$version: PATH is '$(system_path)'"
-check_registered "$version"
-use_by_name "installing $version"
+  in_wine msiexec /i "$scratch/$version.msi" /qn || fail "$round: msiexec /i $version.msi /qn ended with $?"
+  diff -r "$scratch/stage" "$installed" >&2 || fail "$round: $version: the installed files are not the build's"
+  [[ $(system_path) == "$path_installed" ]] || fail "$round: $version: PATH is '$(system_path)'"
+  check_registered "$version"
+  use_by_name "installing $version"
 
-in_wine msiexec /i "$scratch/$next.msi" /qn || fail "msiexec /i $next.msi /qn ended with $?"
-diff -r "$scratch/stage" "$installed" >&2 || fail "$next: the installed files are not the build's"
-[[ $(system_path) == "$path_installed" ]] || fail "$next over $version: PATH is '$(system_path)'"
-check_unregistered "$version"
-check_registered "$next"
-use_by_name "installing $next over $version"
+  in_wine msiexec /i "$scratch/$next.msi" /qn || fail "$round: msiexec /i $next.msi /qn ended with $?"
+  diff -r "$scratch/stage" "$installed" >&2 || fail "$round: $next: the installed files are not the build's"
+  [[ $(system_path) == "$path_installed" ]] || fail "$round: $next over $version: PATH is '$(system_path)'"
+  check_unregistered "$version"
+  check_registered "$next"
+  use_by_name "installing $next over $version"
 
-in_wine msiexec /x "$scratch/$next.msi" /qn || fail "msiexec /x $next.msi /qn ended with $?"
-[[ ! -e $installed ]] || fail "the removal left $installed"
-[[ $(system_path) == "$path_before" ]] || fail "the removal left PATH '$(system_path)'"
-check_unregistered "$next"
-(cd "$scratch/work" && in_wine cmd /c gone.cmd) || fail "after the removal colcopy is still found"
+  in_wine msiexec /x "$scratch/$next.msi" /qn || fail "$round: msiexec /x $next.msi /qn ended with $?"
+  [[ ! -e $installed ]] || fail "$round: the removal left $installed"
+  [[ $(system_path) == "$path_before" ]] || fail "$round: the removal left PATH '$(system_path)'"
+  check_unregistered "$next"
+  (cd "$scratch/work" && in_wine cmd /c gone.cmd) || fail "$round: after the removal colcopy is still found"
+
+  { wineserver -k && wineserver -w; } >/dev/null 2>&1 || true
+}
+
+if [[ $arch == x86 ]]; then
+  in_prefix win32 'Program Files'
+  in_prefix win64 'Program Files (x86)'
+else
+  in_prefix win64 'Program Files'
+fi
 
 if ((status != 0)); then
   echo "wine's messages:" >&2

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that Windows programs import nothing that 64-bit Windows 7 SP1 lacks: every
+# Checks that Windows programs import nothing that Windows 7 SP1 lacks: every
 # call that each .exe imports by name must be in packaging/windows7-imports.txt. A
 # delay-loaded import, or one by ordinal, fails too: neither is checked by name here.
 #   packaging/check-windows-imports.sh OBJDUMP EXE...    (OBJDUMP: MinGW-w64's objdump)

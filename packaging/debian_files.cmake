@@ -1,10 +1,8 @@
-# Run by CPack on the installed tree before it becomes the .deb: turns it into what
-# Debian expects of a package.
-# - The manual pages are compressed with gzip -9n (no name, no time stamp).
+# Run by CPack on the installed tree before it becomes the .deb, after
+# linux_files.cmake: turns it into what Debian expects of a package.
 # - /usr/share/doc/batchkit/copyright: the licence in Debian's machine-readable form,
 #   made from LICENSE, which it replaces.
 # - /usr/share/doc/batchkit/changelog.Debian.gz, made from CHANGELOG.md.
-# - The programs without the .comment section.
 # - With static programs, the lintian override that says why they are static.
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,17 +10,7 @@ set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${root}/share/doc/${CPACK_PACKAGE_NAME})
 set(source ${CPACK_BATCHKIT_SOURCE_DIR})
 
-function(gzip_file path)
-  execute_process(COMMAND gzip -9nf ${path} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip -9n ${path} failed")
-  endif()
-endfunction()
-
-file(GLOB pages ${root}/share/man/man*/*)
-foreach(page IN LISTS pages)
-  gzip_file(${page})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/gzip_file.cmake)
 
 # copyright: "Copyright (c) YEAR HOLDER" of LICENSE, and its text from "Permission"
 # on, each line indented by one space and an empty line written as " .".
@@ -47,16 +35,6 @@ file(REMOVE ${doc}/LICENSE)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
 debian_changelog(${source}/CHANGELOG.md ${doc}/changelog.Debian)
 gzip_file(${doc}/changelog.Debian)
-
-# The stripped programs lose the compiler's notes too, as dh_strip would do.
-file(GLOB programs ${root}/bin/*)
-foreach(program IN LISTS programs)
-  execute_process(COMMAND ${CPACK_BATCHKIT_STRIP} --remove-section=.comment ${program}
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "strip --remove-section=.comment ${program} failed")
-  endif()
-endforeach()
 
 # Static on purpose, which lintian asks to be said. It takes a static-PIE program, an
 # ELF file of the PIE type that names no library, for a shared library that fails to

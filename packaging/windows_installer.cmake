@@ -1,5 +1,5 @@
 # The Windows installer beside the ZIP: `cmake --build build-windows --target package`
-# makes batchkit-VERSION-windows-x86_64.msi too. windows_msi.cmake runs after the ZIP
+# makes batchkit-VERSION-windows-ARCH.msi too. windows_msi.cmake runs after the ZIP
 # is made and turns the tree the ZIP was made of into the installer, so both hold the
 # same files. Without wixl, msibuild and faketime (Debian packages wixl, msitools and
 # faketime) the package target makes the ZIP alone.

@@ -15,3 +15,9 @@ if(WIN32)
     PROGRAMS cellpick argcount progname arglist timer stopwatch
     EMULATOR ${on_console})
 endif()
+
+# Windows only: the console writer against a stand-in that answers as a Windows 7
+# console does, whose writes report characters rather than bytes.
+if(WIN32)
+  batchkit_test(console_writer_test SOURCES console_writer_test.cpp PLATFORM console)
+endif()

@@ -261,6 +261,48 @@ TEST_F(OnConsole, TypedTextsShowInTheOutputCodePage)
     }
 }
 
+// A table written to CON goes to the console in the writer's pieces of 2048 bytes,
+// which cut a letter of two bytes in half here: each letter shows once, whole, as
+// the console's code page reads the table's bytes. The console's active screen is
+// the one CON opens, so the fresh screen is made active for the run.
+TEST_F(OnConsole, ATableWrittenToConShowsEachCharacterOnce)
+{
+    for (unsigned code_page : {UTF8, 866u}) {
+        std::string field;  // 54 bytes
+        for (int i = 0; i < 27; i++)
+            field += code_page == UTF8 ? "я" : "яя"_cp866.bytes;
+        std::string bytes;
+        for (int row = 10; row < 50; row++)  // 59 bytes a row: the 2048th byte is inside a letter
+            bytes += std::to_string(row) + "," + field + "\r\n";
+        ASSERT_GT(bytes.size(), 2048u);
+        std::string in = table(bytes);
+        HANDLE shown_before =
+            CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(shown_before, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetConsoleOutputCP(code_page));
+        new_screen();
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &info));
+        ASSERT_GE(info.dwSize.X, 60) << "a row of the table would wrap";
+        if (info.dwSize.Y < 50) {
+            ASSERT_TRUE(SetConsoleScreenBufferSize(screen, COORD{info.dwSize.X, 50})) << info.dwSize.Y;
+        }
+        ASSERT_TRUE(SetConsoleActiveScreenBuffer(screen));
+        last = run_program("colcopy", {in, "CON"}, {.output_fd = screen_fd});
+        std::string text = screen_text(screen);
+        SetConsoleActiveScreenBuffer(shown_before);
+        CloseHandle(shown_before);
+        close_screen();
+        EXPECT_EQ(last.exit_code, 0) << code_page;
+        std::string lines;
+        for (char b : bytes)
+            if (b != '\r')
+                lines += b;
+        EXPECT_EQ(text, shown(lines, code_page)) << code_page;
+    }
+}
+
 // Set to UTF-8, the console changes nothing for output that does not reach it.
 TEST_F(OnConsole, PipesAndFilesGetCodePage866WhateverTheCodePage)
 {

@@ -17,11 +17,14 @@ elseif(EXISTS ${windows_text})
   list(APPEND documents ${windows_text})
 endif()
 
-# The examples run the programs from a shell of the host, which in a cross build may
-# not start them (tests/docs/host_runs.sh): then they skip with the reason.
-set(host_runs "")
-if(CMAKE_CROSSCOMPILING AND NOT WIN32 AND BATCHKIT_PYTHON3)
-  set(host_runs sh ${CMAKE_CURRENT_SOURCE_DIR}/docs/host_runs.sh ${BATCHKIT_BIN_DIR}/argcount)
+# The examples run the programs from a shell of the host; in a cross build for Linux
+# they start through the emulator that runs the other tests (qemu-user, which is told
+# each program's entry 0), not through anything the host's kernel may have registered.
+set(emulator "")
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  foreach(word ${CMAKE_CROSSCOMPILING_EMULATOR})
+    list(APPEND emulator "--emulator=${word}")
+  endforeach()
 endif()
 
 foreach(document ${documents})
@@ -32,7 +35,7 @@ foreach(document ${documents})
   endif()
   set(runner_arguments ${document} --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR}
     --version ${PROJECT_VERSION} --groff ${BATCHKIT_GROFF}
-    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR})
+    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR} ${emulator})
   if(document STREQUAL windows_text)
     if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
       list(APPEND runner_arguments --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -41,19 +44,22 @@ foreach(document ${documents})
     endif()
   endif()
   if(BATCHKIT_PYTHON3)
-    add_test(NAME doc_${name} COMMAND ${host_runs} ${BATCHKIT_PYTHON3}
+    add_test(NAME doc_${name} COMMAND ${BATCHKIT_PYTHON3}
       ${CMAKE_CURRENT_SOURCE_DIR}/docs/run_examples.py ${runner_arguments})
   else()
     add_test(NAME doc_${name} COMMAND sh -c "echo 'python3 not found: the examples of ${name} do not run'; exit 77")
   endif()
   set_tests_properties(doc_${name} PROPERTIES SKIP_RETURN_CODE 77)
+  if(BATCHKIT_TEST_ENVIRONMENT)  # the target's locale, where the host's does not serve it
+    set_tests_properties(doc_${name} PROPERTIES ENVIRONMENT "${BATCHKIT_TEST_ENVIRONMENT}")
+  endif()
 endforeach()
 
 # The runner itself, on documents of its own: what agrees passes, and every kind of
 # disagreement fails.
 if(BATCHKIT_PYTHON3 AND NOT WIN32)
-  add_test(NAME doc_runner COMMAND ${host_runs} ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/runner_check.py
+  add_test(NAME doc_runner COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/runner_check.py
     --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR} --groff ${BATCHKIT_GROFF}
-    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR})
+    --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR} ${emulator})
   set_tests_properties(doc_runner PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -3,14 +3,14 @@
 
 #include <string>
 
+#include "batchkit_build_date.h"
 #include "console/cp866.h"
-#include "console/notice.h"
 #include "tests/support/run_program.h"
 
 static const std::string name_label = "Имя программы: "_cp866.bytes;
 static const std::string count_label = "Чиcло параметров: "_cp866.bytes;
 static const std::string arglist_usage =
-    "Параметры командной строки. (C) batchkit authors, " __DATE__ "\n"_cp866.bytes;
+    "Параметры командной строки. (C) batchkit authors, " BATCHKIT_BUILD_DATE "\n"_cp866.bytes;
 
 TEST(Progname, PrintsItsPathAfterTheLabel)
 {

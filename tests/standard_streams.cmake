@@ -14,3 +14,10 @@ batchkit_test(out_shaping_test
   SOURCES out_shaping_test.cpp fakes/shaping_out_system.cpp ${PROJECT_SOURCE_DIR}/platform/out.cpp
     ${PROJECT_SOURCE_DIR}/platform/cp866_utf8.cpp
   PLATFORM none)
+# Under wine: standard output a Linux pipe whose reader has gone, which wine reports
+# otherwise than Windows does.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME reader_gone_under_wine
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/reader_gone_under_wine.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:ZEPT>)
+endif()

@@ -161,29 +161,37 @@ TEST_P(LostOutput, AnAnswerLostIsExitCodeTwo)
 }
 
 // A reader that takes the first line and goes, while far more is still to come than
-// the pipe holds: the rest is lost without a word, and the exit code says so.
+// the pipe holds: the rest is lost without a word, and the exit code says so. (Wine
+// reports such a pipe as not connected, where Windows says it is being closed.)
 TEST(StandardOutput, AReaderThatLeavesEarlyIsExitCodeTwoWithoutALine)
 {
+    int ends[2];
 #ifdef _WIN32
-    GTEST_SKIP() << "the reader's thread needs a POSIX pipe";
+    // A Windows command line holds at most 32767 characters; the pipe 4096 bytes. The
+    // read end stays the test's alone, or the child would hold the pipe open.
+    std::vector<std::string> args(4000, "1000+1");
+    ASSERT_EQ(_pipe(ends, 4096, _O_BINARY | _O_NOINHERIT), 0);
+    auto read_byte = [&](char* c) { return _read(ends[0], c, 1) == 1; };
 #else
     std::vector<std::string> args(20000, "1000+1");
-    int ends[2];
     ASSERT_EQ(pipe(ends), 0);
+    auto read_byte = [&](char* c) { return read(ends[0], c, 1) == 1; };
+#endif
     std::string first;
     std::thread reader([&] {
         char c;
-        while (read(ends[0], &c, 1) == 1 && c != '\n')
+        while (read_byte(&c) && c != '\n')
             first += c;
-        close(ends[0]);
+        close_fd(ends[0]);
     });
     RunResult run = run_program("ZEPT", args, {.output_fd = ends[1], .capture_errors = true});
-    close(ends[1]);
+    close_fd(ends[1]);
     reader.join();
+    if (!first.empty() && first.back() == '\r')  // a Windows line end
+        first.pop_back();
     EXPECT_EQ(first, "1000+1 = 1001");
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "");
-#endif
 }
 
 // The table tools' answer is their output file, and the timing programs keep their

@@ -126,6 +126,12 @@ TEST_F(TypedNames, AFileIsReadByTheNameTypedOrNotAtAll)
          {{"Отчёт-1.csv", table("hyphen")}, {"Отчёт–1.csv", table("dash")}},
          "Reading " + per_system("Отчёт–1.csv", "Отчёт?1.csv"_cp866.bytes) + "\ndash\n",
          0},
+        // A character beyond the Basic Multilingual Plane, two UTF-16 units, is one '?'.
+        {"cellpick",
+         {"+", "𝄞-Noten.csv"},
+         {{"𝄞-Noten.csv", table("clef")}},
+         "Reading " + per_system("𝄞-Noten.csv", "?-Noten.csv") + "\nclef\n",
+         0},
     });
 }
 
@@ -175,7 +181,8 @@ TEST_F(NameRuns, APathOf300CharactersIsReadAndWritten)
 }
 
 // Arguments pass as before where code page 866 has their characters; one it lacks is
-// shown as '?', never as a look-alike (a full-width 5 is no 5).
+// shown as one '?', never as a look-alike (a full-width 5 is no 5), also one of two
+// UTF-16 units.
 TEST_F(NameRuns, ArgumentsShowWhatTheCodePageHas)
 {
     std::string missing = cp866_names_missing();
@@ -183,10 +190,10 @@ TEST_F(NameRuns, ArgumentsShowWhatTheCodePageHas)
         GTEST_SKIP() << missing;
     run_cases({
         {"arglist",
-         {"Müller", "Привет", "a–b"},
+         {"Müller", "Привет", "a–b", "😀 and 𝄞𝄞"},
          {},
-         per_system("x\nMüller\nПривет\na–b\n",
-                    std::string("x\nM?ller\n") + "Привет"_cp866.bytes + "\na?b\n"),
+         per_system("x\nMüller\nПривет\na–b\n😀 and 𝄞𝄞\n",
+                    std::string("x\nM?ller\n") + "Привет"_cp866.bytes + "\na?b\n? and ??\n"),
          0},
         {"ZEPT",
          {"５", "1+Ё"},

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "batchkit_build_date.h"
 #include "tests/support/run_program.h"
 
 static const std::string zept_usage =
-    "Arithmetics. (C) batchkit authors, " __DATE__ "\n"
+    "Arithmetics. (C) batchkit authors, " BATCHKIT_BUILD_DATE "\n"
     "Call:   ZEPT expressions\n"
     "        Integer expressions up to 255 symbols.        Operations: + - * / % ^\n"
     "Result: 0: expressions <= 0\n"

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <windows.h>
 
+#include "platform/windows/console_writer.h"
 #include "platform/windows/names.h"
 
 // The open flags of the C runtime, the Windows form of the DOS ones.
@@ -17,6 +18,9 @@ const int PLAT_TRUNCATE = O_TRUNC;
 // Its size is the number of files a program may hold open at once, as DOS's FILES=.
 inline constexpr int16_t HANDLE_LIMIT = 32;
 static HANDLE handles[HANDLE_LIMIT];
+// A file opened for writing on the console (CON, CONOUT$) is written as standard
+// output is there (platform/windows/console_writer.h); null handle: not a console.
+static Console consoles[HANDLE_LIMIT];
 static bool handles_ready;
 static int last_error;  // the system error code of the last failed call
 
@@ -83,6 +87,8 @@ int16_t plat_open(const char* name, int mode, int permission)
         return fail(ERROR_ACCESS_DENIED);
     }
     handles[free_place] = file;
+    if ((access_of(mode) & GENERIC_WRITE) == 0 || !plat_console_of(file, &consoles[free_place]))
+        consoles[free_place].handle = nullptr;
     return free_place;
 }
 
@@ -114,6 +120,11 @@ int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
     if (file == INVALID_HANDLE_VALUE)
         return fail(ERROR_INVALID_HANDLE);
     const char* bytes = static_cast<const char*>(buffer);
+    if (consoles[handle].handle != nullptr) {
+        size_t taken;
+        DWORD code = plat_console_write(&consoles[handle], bytes, count, &taken);
+        return code == 0 ? static_cast<int32_t>(taken) : fail(code);
+    }
     DWORD done = 0;
     while (done < count) {
         DWORD put = 0;

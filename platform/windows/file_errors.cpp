@@ -21,6 +21,7 @@ PlatErrorKind plat_error_kind(int number)
         return PLAT_ERROR_DISK_FULL;
     case ERROR_NO_DATA:  // the pipe is being closed: its reader has gone
     case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED:  // a named pipe's server has gone; wine's word for a closed pipe
         return PLAT_ERROR_NO_READER;
     default:
         return PLAT_ERROR_OTHER;

@@ -5,6 +5,8 @@
 
 #include <shellapi.h>  // needs windows.h first
 
+#include "platform/windows/console_writer.h"
+
 // The command line, made once: each entry as typed and as shown, side by side, and a
 // copy of the shown list for the programs, which may rearrange it (the "+" switches).
 static wchar_t** typed_list;
@@ -18,18 +20,42 @@ static const wchar_t UNC_PREFIX[] = L"\\\\?\\UNC\\";
 // The same choice as standard output makes for our own texts (platform/windows/out.cpp).
 UINT plat_shown_code_page()
 {
-    DWORD mode;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleOutputCP() == CP_UTF8)
+    Console console;
+    if (plat_console_of(GetStdHandle(STD_OUTPUT_HANDLE), &console) && console.code_page == CP_UTF8)
         return CP_UTF8;
     return GetOEMCP();
 }
 
-// UTF-8 takes neither the flag nor a default character; it has every character.
-static char* shown_text(const wchar_t* typed, UINT code_page)
+// A character beyond the Basic Multilingual Plane is two UTF-16 units, which the
+// conversion would show as two '?'. Where the code page lacks such a character, the
+// copy has one '?' for it, so that each character lacking shows as one.
+static wchar_t* one_unit_for_each_lacking(const wchar_t* typed, UINT code_page)
 {
-    bool utf8 = code_page == CP_UTF8;
-    DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const char* unknown = utf8 ? nullptr : "?";
+    size_t length = std::wcslen(typed);
+    auto* copy = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
+    if (copy == nullptr)
+        return nullptr;
+    wchar_t* out = copy;
+    for (size_t i = 0; i < length; i++) {
+        *out++ = typed[i];
+        if (!IS_HIGH_SURROGATE(typed[i]) || !IS_LOW_SURROGATE(typed[i + 1]))
+            continue;
+        char bytes[8];
+        BOOL lacking = FALSE;
+        WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, typed + i, 2, bytes, sizeof bytes, "?",
+                            &lacking);
+        if (lacking)
+            out[-1] = L'?';
+        else
+            *out++ = typed[i + 1];
+        i++;
+    }
+    *out = L'\0';
+    return copy;
+}
+
+static char* converted(const wchar_t* typed, UINT code_page, DWORD flags, const char* unknown)
+{
     int size = WideCharToMultiByte(code_page, flags, typed, -1, nullptr, 0, unknown, nullptr);
     char* text = size > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(size))) : nullptr;
     if (text == nullptr ||
@@ -37,6 +63,17 @@ static char* shown_text(const wchar_t* typed, UINT code_page)
         std::free(text);
         return nullptr;
     }
+    return text;
+}
+
+// UTF-8 takes neither the flag nor a default character; it has every character.
+static char* shown_text(const wchar_t* typed, UINT code_page)
+{
+    if (code_page == CP_UTF8)
+        return converted(typed, code_page, 0, nullptr);
+    wchar_t* each = one_unit_for_each_lacking(typed, code_page);
+    char* text = each != nullptr ? converted(each, code_page, WC_NO_BEST_FIT_CHARS, "?") : nullptr;
+    std::free(each);
     return text;
 }
 

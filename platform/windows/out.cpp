@@ -3,6 +3,7 @@
 
 #include "platform/out.h"
 #include "platform/out_system.h"
+#include "platform/windows/console_writer.h"
 #include "platform/windows/names.h"
 
 // No handle of the file table (platform/windows/file.cpp) comes near this number.
@@ -16,9 +17,15 @@ const bool PLAT_LF_AS_CR_LF = true;
 // console, and every pipe or file, gets their code page 866 bytes.
 //
 // Into a pipe or a file the bytes wait in blocks of BLOCK bytes; on the console
-// nothing waits.
+// nothing waits, and the bytes go out as the characters they are in the console's
+// code page (platform/windows/console_writer.h).
 inline constexpr size_t BLOCK = 4096;
 static HANDLE out_handle;  // standard output; null or invalid when there is none
+static Console out_console;
+static bool out_on_console;
+static Console err_console;
+static bool err_on_console;
+static bool err_ready;
 
 // Writes all bytes to handle. Returns 0, or the error code of the write that failed;
 // done tells how many went out. A write that makes no progress has found no room.
@@ -39,21 +46,30 @@ static DWORD write_all(HANDLE handle, const char* bytes, size_t count, size_t* d
 
 int plat_stdout_send(const char* bytes, size_t count, size_t* done)
 {
+    if (out_on_console)
+        return static_cast<int>(plat_console_write(&out_console, bytes, count, done));
     return static_cast<int>(write_all(out_handle, bytes, count, done));
 }
 
 StdoutForm plat_stdout_prepare()
 {
     out_handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    bool on_console = GetConsoleMode(out_handle, &mode) != 0;
-    return {on_console && GetConsoleOutputCP() == CP_UTF8, on_console ? 0 : BLOCK};
+    out_on_console = plat_console_of(out_handle, &out_console);
+    return {out_on_console && out_console.code_page == CP_UTF8, out_on_console ? 0 : BLOCK};
 }
 
 void plat_stderr_send(const char* bytes, size_t count)
 {
+    HANDLE err_handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (!err_ready) {
+        err_ready = true;
+        err_on_console = plat_console_of(err_handle, &err_console);
+    }
     size_t done;
-    write_all(GetStdHandle(STD_ERROR_HANDLE), bytes, count, &done);
+    if (err_on_console)
+        plat_console_write(&err_console, bytes, count, &done);
+    else
+        write_all(err_handle, bytes, count, &done);
 }
 
 // The file that standard output is open on, as the same volume and file index. A

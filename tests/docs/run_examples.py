@@ -16,7 +16,9 @@ its code blocks of two kinds:
     output stands for any text within its line (a build date, say). Shell
     transcripts run in one bash, in a scratch folder on a terminal whose locale
     uses UTF-8, with the programs first on PATH and "build" a link to the build
-    folder; cmd transcripts run as the lines of one batch file under wine;
+    folder (with --emulator, the programs of another architecture are started
+    through it, by small scripts that stand in for them on PATH and in build/bin);
+    cmd transcripts run as the lines of one batch file under wine;
   - a file: a block whose first or second line is a comment naming it ("# NAME.sh:
     ...", "rem NAME.BAT: ...") is written to the scratch folder before any command.
 
@@ -41,6 +43,7 @@ import os
 import pty
 import re
 import secrets
+import shlex
 import select
 import shutil
 import signal
@@ -582,6 +585,52 @@ def quote_pattern(quote):
     return re.compile(pattern, re.MULTILINE)
 
 
+# A cross build's programs run under the emulator that runs its tests. Each program
+# gets a script of the same name that starts it there with the name it was started
+# by as its entry 0: the name as typed ("build/bin/progname"), or the bare name when
+# the shell found it on PATH, as the program itself would see them.
+STAND_IN = """#!/bin/sh
+case $0 in
+  {folder}/*) name=${{0##*/}} ;;
+  *) name=$0 ;;
+esac
+exec {emulator} -0 "$name" {program} "$@"
+"""
+
+
+def stand_ins(programs, folder, emulator):
+    """Fills folder with a stand-in for each program in the folder programs."""
+    os.makedirs(folder)
+    for name in sorted(os.listdir(programs)):
+        program = os.path.join(programs, name)
+        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+            continue
+        path = os.path.join(folder, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(STAND_IN.format(folder=folder, emulator=" ".join(map(shlex.quote, emulator)),
+                                    program=shlex.quote(program)))
+        os.chmod(path, 0o755)
+
+
+def emulate(args, helper, work):
+    """With an emulator: PATH, FAULTY and build/bin lead to stand-ins that start the
+    programs under it. Without: build is a link to the build folder."""
+    if not args.emulator:
+        os.symlink(os.path.abspath(args.build), os.path.join(work, "build"))
+        return
+    stand_ins(args.bin, os.path.join(helper, "bin"), args.emulator)
+    args.bin = os.path.join(helper, "bin")
+    if args.faulty:
+        stand_ins(args.faulty, os.path.join(helper, "faulty"), args.emulator)
+        args.faulty = os.path.join(helper, "faulty")
+    build = os.path.join(work, "build")
+    os.mkdir(build)
+    for entry in os.listdir(args.build):
+        if entry != "bin":
+            os.symlink(os.path.join(os.path.abspath(args.build), entry), os.path.join(build, entry))
+    os.symlink(args.bin, os.path.join(build, "bin"))
+
+
 def program_texts(args, timing):
     work = tempfile.mkdtemp(prefix="batchkit-texts-")
     try:
@@ -623,6 +672,8 @@ def main():
     parser.add_argument("--wine", help="wine, for the cmd transcripts of a .txt file")
     parser.add_argument("--form-only", metavar="REASON", help="check the form and the quotes only")
     parser.add_argument("--list", action="store_true", help="list the examples and quotes found, run nothing")
+    parser.add_argument("--emulator", action="append", default=[],
+                        help="one word of the command that runs a cross build's programs (repeated)")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
     if args.texts:
@@ -673,7 +724,7 @@ def main():
     work = tempfile.mkdtemp(prefix="batchkit-doc-")
     helper = tempfile.mkdtemp(prefix="batchkit-doc-runner-")
     try:
-        os.symlink(os.path.abspath(args.build), os.path.join(work, "build"))
+        emulate(args, helper, work)
         if running and not skip_reason:
             for example in examples:
                 if example.kind == "file":

@@ -3,6 +3,7 @@
 that each kind of disagreement fails, naming the line.
 
     runner_check.py --bin DIR --build DIR [--groff GROFF] --texts SCRIPT --faulty DIR
+                    [--emulator=WORD...]
 """
 
 import argparse
@@ -94,6 +95,7 @@ def main():
     parser.add_argument("--groff", default="groff")
     parser.add_argument("--texts", required=True)
     parser.add_argument("--faulty", required=True)
+    parser.add_argument("--emulator", action="append", default=[])
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="batchkit-runner-check-")
     failures = []
@@ -105,6 +107,7 @@ def main():
             command = [sys.executable, os.path.join(HERE, "run_examples.py"), document,
                        "--bin", args.bin, "--build", args.build, "--version", "9.9.9",
                        "--groff", args.groff, "--texts", args.texts, "--faulty", args.faulty]
+            command += ["--emulator=" + word for word in args.emulator]
             if file_name.endswith(".txt"):
                 command += ["--form-only", "a check of the form"]
             result = subprocess.run(command, capture_output=True, text=True)
