@@ -87,7 +87,7 @@ static bool no_room(int error)
 static bool reader_gone(int error)
 {
 #ifdef _WIN32
-    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 #else
     return error == EPIPE;
 #endif

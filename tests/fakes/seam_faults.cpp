@@ -30,11 +30,14 @@ static const std::vector<int> OPEN_ERRORS = {
     ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_DISK_FULL,     ERROR_CRC};
 static const int NO_MEMORY = ERROR_NOT_ENOUGH_MEMORY, IO = ERROR_CRC, INTERRUPTED = ERROR_OPERATION_ABORTED;
 static const int NO_READER = ERROR_NO_DATA, BAD_HANDLE = ERROR_INVALID_HANDLE;
+// A pipe whose reader has gone, as Windows tells it, and as wine does.
+static const std::vector<int> READER_GONE = {ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED};
 static const std::vector<int> NO_ROOM = {ERROR_DISK_FULL};
 #else
 static const std::vector<int> OPEN_ERRORS = {ENOENT, ENOTDIR, EACCES, EMFILE, ENFILE,
                                              ENOMEM, ENOSPC,  EIO,    EINTR};
 static const int NO_MEMORY = ENOMEM, IO = EIO, INTERRUPTED = EINTR, NO_READER = EPIPE, BAD_HANDLE = EBADF;
+static const std::vector<int> READER_GONE = {EPIPE};
 // Beyond a full disk, a quota and the file size limit leave no room either.
 static const std::vector<int> NO_ROOM = {ENOSPC, EDQUOT, EFBIG};
 #endif
@@ -62,8 +65,11 @@ static std::vector<int> errors_of(SeamErrors errors)
         return {IO, NO_MEMORY};
     case SEAM_HEAP:
         return {NO_MEMORY};
-    case SEAM_STANDARD_OUTPUT:
-        return with_no_room({NO_READER, IO, BAD_HANDLE});
+    case SEAM_STANDARD_OUTPUT: {
+        std::vector<int> standard_output = with_no_room({IO, BAD_HANDLE});
+        standard_output.insert(standard_output.end(), READER_GONE.begin(), READER_GONE.end());
+        return standard_output;
+    }
     case SEAM_WAIT:
         return {INTERRUPTED};
     }

@@ -520,6 +520,20 @@ std::string sweep_summary(const std::string& label, const SweepTally& tally)
            " lost, " + std::to_string(tally.crashed) + " crashed";
 }
 
+// Puts summary in place of the document's quoted line of the same label, indented as
+// it was.
+static void update_quote(const char* document, const std::string& label, const std::string& summary)
+{
+    std::string text = read_file(document);
+    size_t at = text.find("    " + label + ": ");
+    if (at == std::string::npos)
+        return;
+    at += 4;
+    text.replace(at, text.find('\n', at) - at, summary);
+    std::ofstream out(document, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
 std::string sweep_check_figures(const std::string& label, const std::string& summary)
 {
     std::vector<std::string> lines;
@@ -542,12 +556,14 @@ std::string sweep_check_figures(const std::string& label, const std::string& sum
         std::ofstream out(SWEEP_FIGURES, std::ios::binary | std::ios::trunc);
         for (const std::string& line : lines)
             out << line << "\n";
+        for (const char* document : {SWEEP_README, SWEEP_HACKING})
+            update_quote(document, label, summary);
         return "";
     }
     if (kept == summary)
         return "";
     return std::string("tests/sweep/figures.txt says ") +
            (found ? "\"" + kept + "\"" : "nothing for " + label) +
-           "; refresh it with BATCHKIT_SWEEP_FIGURES=update ctest --test-dir BUILD -R Sweep, and the "
-           "README's figures with it";
+           "; refresh it, and the documents' quotes of it, with BATCHKIT_SWEEP_FIGURES=update ctest "
+           "--test-dir BUILD -R Sweep";
 }
