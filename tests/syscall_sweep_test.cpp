@@ -108,15 +108,12 @@ static std::string strace_path()
     return "";
 }
 
-// The system calls of a trace, in order; in a coverage build, those before its
-// runtime writes the profile.
+// The system calls of a trace, in order.
 static std::vector<std::string> calls_of(const std::string& trace)
 {
     std::vector<std::string> calls;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
-        if (SWEEP_COVERAGE && line.find(".profraw") != std::string::npos)
-            break;
         size_t start = line.find_first_not_of(' ', line.find(' '));  // past the process's number
         size_t paren = line.find('(');
         if (start == std::string::npos || paren == std::string::npos || paren < start)
