@@ -8,6 +8,7 @@
 # which the wrappers define over the real plat_X of the system's side.
 file(GLOB seam_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h
   ${PROJECT_SOURCE_DIR}/platform/posix/*.h ${PROJECT_SOURCE_DIR}/platform/windows/*.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${seam_headers})  # a new entry renames anew
 set(seam_names)
 foreach(header ${seam_headers})
   file(READ ${header} text)
