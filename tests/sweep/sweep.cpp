@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -239,7 +240,7 @@ SweepOutcome sweep_run(const SweepScenario& scenario, const std::string& command
     if (scenario.input) {
         std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the sweep
         int ends[2];
-        if (pipe(ends) != 0) {
+        if (pipe2(ends, O_CLOEXEC) != 0) {
             outcome.detail = "no pipe";
             return outcome;
         }
