@@ -43,8 +43,9 @@ static const std::vector<CallRow> CALLS = {
     {{"open", "openat"},
      {"ENOENT", "ENOTDIR", "EACCES", "EMFILE", "ENFILE", "ENOMEM", "ENOSPC", "EIO", "EINTR"}},
     {{"read", "readv"}, {"EIO", "EINTR"}},
-    // A write that takes nothing, as a device may answer, has found no room.
-    {{"write", "writev"}, {"ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR", "EPIPE", "retval=0"}},
+    // A write that takes nothing, as a device may answer, has found no room; one that
+    // would wait on a descriptor set not to wait says EAGAIN.
+    {{"write", "writev"}, {"ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR", "EPIPE", "EAGAIN", "retval=0"}},
     {{"close"}, {"EIO", "EINTR"}},
     {{"fstat", "fstat64", "newfstatat", "fstatat64", "statx", "stat", "stat64", "lstat"},
      {"ENOMEM", "EIO", "EACCES", "ENOENT"}},
