@@ -483,6 +483,10 @@ void sweep_in_parallel(size_t count, const std::function<void(size_t)>& job, uns
 {
     if (threads == 0)
         threads = std::max(2U, std::min(8U, std::thread::hardware_concurrency() / 2));
+    // Under qemu-user a fork while another thread looks a path up leaves the child
+    // waiting for good (HACKING, Tests): one run at a time there.
+    if (!qemu_program().empty())
+        threads = 1;
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; t++)
