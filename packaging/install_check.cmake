@@ -4,7 +4,8 @@
 # PREFIX/bin must hold exactly the programs (named with SUFFIX), each executable and
 # with its page; PREFIX/share/man/manN exactly the pages of MAN_DIR, uncompressed, or
 # on WINDOWS PREFIX/doc exactly those pages rendered as PAGE.N.html, and
-# PREFIX/README-Windows.txt; and PREFIX/LICENSE (a path below PREFIX) the licence.
+# PREFIX/README-Windows.txt; and PREFIX/LICENSE (a path below PREFIX) the licence, on
+# WINDOWS in CR LF.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -61,6 +62,18 @@ endif()
 
 if(NOT EXISTS ${PREFIX}/${LICENSE})
   string(APPEND problems "no ${LICENSE}\n")
+elseif(WINDOWS)
+  # Text for Windows: every line ends with CR LF. file(READ) drops CRs but as HEX, here
+  # with a blank after each byte, so that a match cannot straddle two.
+  file(READ ${PREFIX}/${LICENSE} licence HEX)
+  string(REGEX REPLACE "(..)" "\\1 " licence "${licence}")
+  string(REGEX MATCHALL "0a " line_ends "${licence}")
+  string(REGEX MATCHALL "0d 0a " cr_lf "${licence}")
+  list(LENGTH line_ends all)
+  list(LENGTH cr_lf with_cr)
+  if(all EQUAL 0 OR NOT all EQUAL with_cr)
+    string(APPEND problems "${LICENSE} is no text in CR LF: ${with_cr} of its ${all} line ends are CR LF\n")
+  endif()
 endif()
 
 if(NOT problems STREQUAL "")

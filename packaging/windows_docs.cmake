@@ -1,11 +1,15 @@
 # The documents of the Windows release, for every package made of it (the ZIP
 # archive, an installer):
 #   BATCHKIT_WINDOWS_DOCS   the files that stand at the top: README-Windows.txt, a text
-#                           in CR LF for Windows users, and the licence
+#                           in CR LF for Windows users, and the licence, made CR LF
 #   BATCHKIT_WINDOWS_PAGES  the manual pages as HTML, PAGE.N.html, which go in doc\;
 #                           man/CMakeLists.txt makes them (target man_html)
 # Included by man/CMakeLists.txt and packaging/windows_zip.cmake.
-set(BATCHKIT_WINDOWS_DOCS ${PROJECT_SOURCE_DIR}/README-Windows.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+# The licence goes as text in CR LF, which Notepad shows line by line on every Windows.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/windows/LICENSE CONTENT "${_licence}" @ONLY NEWLINE_STYLE CRLF)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+set(BATCHKIT_WINDOWS_DOCS ${PROJECT_SOURCE_DIR}/README-Windows.txt ${PROJECT_BINARY_DIR}/windows/LICENSE)
 # The pages are those of man/CMakeLists.txt: one for each program batchkit_program()
 # defines, and batchkit(5).
 get_property(_batchkit_programs GLOBAL PROPERTY BATCHKIT_PROGRAMS)

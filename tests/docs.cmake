@@ -1,18 +1,26 @@
-# The documents run: every example of README.md, HACKING.md and each manual page, and
-# the batch-file examples of README-Windows.txt under wine in the Windows build, is a
-# test named after its document (doc_README, doc_colcopy.1), and the program texts
-# that a document quotes are checked against what the programs print
-# (tests/docs/run_examples.py; HACKING.md says how an example is written). Any new
-# Markdown file at the top and any new page is picked up; CHANGELOG.md is history.
+# The documents run: every example of the Markdown files at the top and of each
+# manual page, and the batch-file examples of README-Windows.txt under wine in the
+# Windows build, is a test named after its document (doc_README, doc_colcopy.1); the
+# program texts that a document quotes are checked against what the programs print,
+# and every other fact of its prose against its claims in tests/docs/claims/ or the
+# build (tests/docs/run_examples.py, tests/docs/facts.py; HACKING.md says how an
+# example and a fact are written). Any new Markdown file at the top and any new page
+# is picked up; of CHANGELOG.md, the newest release and what is above it.
 find_program(BATCHKIT_PYTHON3 python3)
 find_program(BATCHKIT_GROFF groff)
 file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*.md ${PROJECT_SOURCE_DIR}/man/*.[1-9])
-list(REMOVE_ITEM documents ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set(windows_text ${PROJECT_SOURCE_DIR}/README-Windows.txt)
 if(WIN32)
-  # The Windows programs print CR LF lines and have no shell: the text for Windows
-  # alone is theirs to run.
+  # The Windows programs print CR LF lines and have no shell: the text for Windows is
+  # theirs to run, and the pages' Windows sections, whose transcripts start at C:\WORK>.
+  set(pages ${documents})
   set(documents ${windows_text})
+  foreach(page ${pages})
+    file(STRINGS ${page} cmd_lines REGEX "^C:\\\\eWORK>")
+    if(cmd_lines AND page MATCHES "\\.[1-9]$")
+      list(APPEND documents ${page})
+    endif()
+  endforeach()
 elseif(EXISTS ${windows_text})
   list(APPEND documents ${windows_text})
 endif()
@@ -34,14 +42,17 @@ foreach(document ${documents})
     string(APPEND name .form)
   endif()
   set(runner_arguments ${document} --bin ${BATCHKIT_BIN_DIR} --build ${CMAKE_BINARY_DIR}
-    --version ${PROJECT_VERSION} --groff ${BATCHKIT_GROFF}
+    --version ${PROJECT_VERSION} --groff ${BATCHKIT_GROFF} --source ${PROJECT_SOURCE_DIR}
     --texts ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_texts.sh --faulty ${CMAKE_CURRENT_BINARY_DIR} ${emulator})
-  if(document STREQUAL windows_text)
-    if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  if(NOT WIN32)  # the facts' commands run on Linux; the Linux build checks the Windows text's
+    list(APPEND runner_arguments --claims ${CMAKE_CURRENT_SOURCE_DIR}/docs/claims)
+  endif()
+  if(WIN32)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
       list(APPEND runner_arguments --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
-    elseif(NOT WIN32)
-      list(APPEND runner_arguments --form-only "its batch files run in the Windows build, under wine")
     endif()
+  elseif(document STREQUAL windows_text)
+    list(APPEND runner_arguments --form-only "its batch files run in the Windows build, under wine")
   endif()
   if(BATCHKIT_PYTHON3)
     add_test(NAME doc_${name} COMMAND ${BATCHKIT_PYTHON3}
@@ -54,6 +65,13 @@ foreach(document ${documents})
     set_tests_properties(doc_${name} PROPERTIES ENVIRONMENT "${BATCHKIT_TEST_ENVIRONMENT}")
   endif()
 endforeach()
+
+# Every program the build defines has its entry in README.md, README-Windows.txt,
+# batchkit(5) and the package description, and each counts them all.
+if(BATCHKIT_PYTHON3 AND NOT WIN32)
+  add_test(NAME doc_programs COMMAND ${BATCHKIT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/docs/program_list.py
+    --build ${CMAKE_BINARY_DIR} --source ${PROJECT_SOURCE_DIR})
+endif()
 
 # The runner itself, on documents of its own: what agrees passes, and every kind of
 # disagreement fails.

@@ -76,7 +76,7 @@ list(JOIN seam_programs " " seam_program_list)
 
 set(sweep_support sweep/sweep.cpp)
 set(sweep_definitions SWEPT_DIR="${CMAKE_CURRENT_BINARY_DIR}" SWEEP_PROGRAMS="${seam_program_list}"
-  SWEEP_FIGURES="${CMAKE_CURRENT_SOURCE_DIR}/sweep/figures.txt" SWEEP_README="${PROJECT_SOURCE_DIR}/README.md"
+  SWEEP_FIGURES="${CMAKE_CURRENT_SOURCE_DIR}/sweep/figures.txt" SWEEP_TESTING="${PROJECT_SOURCE_DIR}/TESTING.md"
   SWEEP_HACKING="${PROJECT_SOURCE_DIR}/HACKING.md")
 batchkit_test(seam_sweep_test
   SOURCES seam_sweep_test.cpp ${sweep_support}

@@ -208,7 +208,7 @@ TEST(SweepFigures, TheDocumentsQuoteEachLine)
         if (line.empty() || line[0] == '#')
             continue;
         lines++;
-        for (const char* document : {SWEEP_README, SWEEP_HACKING})
+        for (const char* document : {SWEEP_TESTING, SWEEP_HACKING})
             EXPECT_NE(read_file(document).find("    " + line + "\n"), std::string::npos)
                 << document << " does not quote: " << line;
     }

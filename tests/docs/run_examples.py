@@ -53,6 +53,10 @@ import tempfile
 import termios
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import facts  # noqa: E402
+
 SKIP = 77
 TIMEOUT = 300  # seconds for all commands of a document together
 
@@ -115,9 +119,9 @@ def classify(line, lines, not_run, prompt_kind):
     if not lines:
         return None
     first = plain(lines[0])
-    if prompt_kind == "shell" and SHELL_PROMPT.match(first):
+    if prompt_kind in ("shell", "any") and SHELL_PROMPT.match(first):
         return Example(line, "shell", lines, not_run)
-    if prompt_kind == "cmd" and CMD_PROMPT.match(first):
+    if prompt_kind in ("cmd", "any") and CMD_PROMPT.match(first):
         return Example(line, "cmd", lines, not_run)
     for candidate in lines[:2]:
         match = FILE_NAMING.match(plain(candidate).rstrip("\r"))
@@ -143,8 +147,9 @@ def markdown_quotes(paragraph, line):
     return quotes
 
 
-def read_markdown(path):
-    """Examples, quotes and headings of a Markdown file."""
+def read_markdown(path, blocks=None):
+    """Examples, quotes and headings of a Markdown file; blocks, if given, gets each code
+    block as (first line, number of lines, example or None)."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     examples, quotes, headings = [], [], set()
@@ -189,6 +194,8 @@ def read_markdown(path):
             example = classify(block[0], literal_lines(block[1]), not_run, "shell")
             if example:
                 examples.append(example)
+            if blocks is not None:
+                blocks.append((block[0], len(block[1]), example))
             not_run = None
             continue
         item = re.match(r"^(\s*)([-*+]|\d+\.)\s+", line)
@@ -264,8 +271,8 @@ def segments_of(chars):
     return [Segment(text, italic) for italic, text in merged]
 
 
-def read_page(path, groff):
-    """Examples and quotes of a manual page."""
+def read_page(path, groff, blocks=None):
+    """Examples and quotes of a manual page; blocks as for read_markdown."""
     with open(path, encoding="utf-8") as f:
         source = f.read().split("\n")
     examples = []
@@ -289,9 +296,11 @@ def read_page(path, groff):
             end = next(k for k, t in enumerate(texts) if t.strip() == "@@end@@")
             cut = texts[begin].index("@")
             block = [segments_of(l[cut:]) for l in rendered[begin + 1:end]]
-            example = classify(start + 1, block, not_run, "shell")
+            example = classify(start + 1, block, not_run, "any")
             if example:
                 examples.append(example)
+            if blocks is not None:
+                blocks.append((start + 1, i - start, example))
             not_run = None
         elif not line.startswith(".\\\"") and line.strip() not in (".PP", ".RS", ".RE", ".P", ".LP"):
             not_run = None
@@ -346,8 +355,9 @@ def read_page(path, groff):
     return examples, quotes, set()
 
 
-def read_text(path):
-    """Examples of a text file in CR LF: blocks indented by four spaces."""
+def read_text(path, blocks=None):
+    """Examples of a text file in CR LF: blocks indented by four spaces; blocks as for
+    read_markdown."""
     with open(path, "rb") as f:
         data = f.read()
     lines = data.decode("ascii", errors="replace").split("\n")
@@ -367,6 +377,8 @@ def read_text(path):
             example = classify(start + 1, literal_lines(body), None, "cmd")
             if example:
                 examples.append(example)
+            if blocks is not None:
+                blocks.append((start + 1, len(body), example))
             previous_blank = False
             continue
         previous_blank = not line.strip()
@@ -555,8 +567,9 @@ def check_commands(document, examples):
                                 + "\n    ".join(visible(command.got)))
                 continue
             if example.kind == "cmd":
-                # The lines of a text in CR LF keep their CR.
-                matched = command.got == shown_output(command)
+                # The lines of a text in CR LF keep their CR; a page's lines get theirs here.
+                shown = shown_output(command)
+                matched = command.got in (shown, shown.replace(b"\n", b"\r\n"))
             else:
                 matched = expected_pattern(command).fullmatch(command.got) is not None
             if matched:
@@ -660,6 +673,32 @@ def check_quotes(document, quotes, headings, examples, args):
 
 # ---------------------------------------------------------------------------------
 
+def check_facts(document, name, whole, blocks, examples, args):
+    """The facts of the prose (facts.py): problems, notes for the summary, their count."""
+    lines = whole.split("\n")
+    if name.endswith(".md"):
+        prose = facts.markdown_prose(lines, blocks, name)
+    elif re.search(r"\.[1-9]$", name):
+        prose = facts.page_prose(lines, blocks)
+    else:
+        prose = facts.text_prose(lines, blocks)
+    texts = []
+
+    def program_output(timing):
+        """What the programs print: their texts, or with timing those of timer and stopwatch."""
+        while len(texts) <= timing:
+            texts.append(program_texts(args, len(texts) == 1) if args.texts else "")
+        return texts[timing]
+
+    problems, notes, count = facts.check(document, name, prose, examples, args, program_output,
+                                         quotes_are_facts=name.endswith(".txt"))
+    if re.search(r"\.[1-9]$", name):
+        problem, note = facts.page_date(document, args.source)
+        problems += problem
+        notes += note
+    return problems, notes, count
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("document")
@@ -674,8 +713,12 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the examples and quotes found, run nothing")
     parser.add_argument("--emulator", action="append", default=[],
                         help="one word of the command that runs a cross build's programs (repeated)")
+    parser.add_argument("--claims", help="folder of the claims files: check every fact of the prose (facts.py)")
+    parser.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)), help="the source folder")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
+    args.source = os.path.abspath(args.source)
+    args.build = os.path.abspath(args.build)
     if args.texts:
         args.texts = os.path.abspath(args.texts)
     if args.faulty:
@@ -691,16 +734,17 @@ def main():
             if match.group(1) != args.version:
                 problems.append(f"{name}:{number}: batchkit {match.group(1)}, the project's version is {args.version}")
 
+    blocks = []
     if name.endswith(".md"):
-        examples, quotes, headings = read_markdown(document)
+        examples, quotes, headings = read_markdown(document, blocks)
     elif re.search(r"\.[1-9]$", name):
         if not shutil.which(args.groff):
             print(f"{name}: groff not found (Debian package groff-base): the page is not read")
             return SKIP
-        examples, quotes, headings = read_page(document, args.groff)
+        examples, quotes, headings = read_page(document, args.groff, blocks)
     else:
         problems += text_form_problems(document)
-        examples, quotes, headings = read_text(document)
+        examples, quotes, headings = read_text(document, blocks)
     for example in examples:
         if example.kind != "file":
             parse_commands(example)
@@ -717,7 +761,12 @@ def main():
         return 0
 
     transcripts = [e for e in examples if e.kind != "file"]
-    running = [e for e in transcripts if not e.not_run]
+    # A page's cmd transcripts (its Windows section) run in the Windows build, its shell
+    # transcripts in the others; a text for Windows has cmd transcripts alone.
+    here = "cmd" if args.wine else "shell"
+    running = [e for e in transcripts if not e.not_run and (e.kind == here or name.endswith(".txt"))]
+    elsewhere = [e for e in transcripts if not e.not_run and e not in running]
+    files = [e for e in examples if e.kind == "file"]
     skip_reason = args.form_only
     if not skip_reason and any(e.kind == "cmd" for e in running) and not args.wine:
         skip_reason = "wine not found: its cmd examples run under wine"
@@ -731,18 +780,29 @@ def main():
                     with open(os.path.join(work, example.name), "wb") as f:
                         f.write("".join(plain(l) + "\n" for l in example.lines).encode("utf-8"))
             if running[0].kind == "shell":
-                run_shell(examples, work, helper, args)
+                run_shell(running, work, helper, args)
             else:
-                run_cmd(examples, work, helper, args)
+                run_cmd(running + files, work, helper, args)
             problems += check_commands(name, running)
-        problems += check_quotes(name, quotes, headings, examples, args)
+        if not args.wine:  # the Windows programs cannot run the script of texts; the other builds check them
+            problems += check_quotes(name, quotes, headings, examples, args)
+        if args.claims:
+            found, notes, count = check_facts(document, name, whole, blocks, examples, args)
+            problems += found
     finally:
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(helper, ignore_errors=True)
 
+    count = count if args.claims else 0
     commands = sum(len(e.commands) for e in running)
     not_run = [e for e in transcripts if e.not_run]
     summary = f"{name}: {len(running)} examples, {commands} commands, {len(quotes)} quoted texts"
+    if args.claims:
+        summary += f", {count} facts"
+        if notes:
+            summary += "; " + "; ".join(notes)
+    if elsewhere:
+        summary += f"; {len(elsewhere)} examples run in the {'Linux' if args.wine else 'Windows'} build"
     if not_run:
         summary += "; not run: " + "; ".join(f"line {e.line} ({e.not_run})" for e in not_run)
     if problems:
@@ -755,8 +815,8 @@ def main():
     if skip_reason and running:
         print(summary + f"; the examples were not run: {skip_reason}")
         return SKIP
-    if not running and not quotes:
-        print(f"{name}: no examples and no quoted texts")
+    if not running and not quotes and not (args.claims and count):
+        print(summary + ": nothing here runs, is quoted or states a fact")
         return SKIP
     print(summary + ": all agree")
     return 0

@@ -561,7 +561,7 @@ std::string sweep_check_figures(const std::string& label, const std::string& sum
         std::ofstream out(SWEEP_FIGURES, std::ios::binary | std::ios::trunc);
         for (const std::string& line : lines)
             out << line << "\n";
-        for (const char* document : {SWEEP_README, SWEEP_HACKING})
+        for (const char* document : {SWEEP_TESTING, SWEEP_HACKING})
             update_quote(document, label, summary);
         return "";
     }

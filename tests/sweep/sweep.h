@@ -98,7 +98,7 @@ struct SweepTally {
 std::string sweep_summary(const std::string& label, const SweepTally& tally);
 
 // Compares the summary with its line in the committed figures (tests/sweep/figures.txt),
-// which the README and HACKING.md quote; with BATCHKIT_SWEEP_FIGURES=update in the
+// which TESTING.md and HACKING.md quote; with BATCHKIT_SWEEP_FIGURES=update in the
 // environment it writes the line there and in the documents' quotes instead. Returns
 // what is wrong, or empty.
 std::string sweep_check_figures(const std::string& label, const std::string& summary);
