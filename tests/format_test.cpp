@@ -92,6 +92,14 @@ TEST(Format, FlagsWidthAndPrecision)
         {format("[%*d]", INT64_MAX, 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
         {format("[%3c]", 'z'), "[  z]"},
         {format("[%99999999999d]", 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
+        // Zeros fill the width only right-aligned, without a precision, where the number is narrower.
+        {format("[%02d]", 123), "[123]"},
+        {format("[%-05d]", 42), "[42   ]"},
+        {format("[%05.1d]", 42), "[   42]"},
+        {format("[%i]", -5), "[-5]"},
+        {format("[%#d]", 12), "[12]"},  // the alternate form changes nothing of a decimal
+        // Length modifiers are read and change nothing: every value is as wide as given.
+        {format("[%lld|%hhd|%Ld|%jd|%zd|%td]", 1, 2, 3, 4, 5, 6), "[1|2|3|4|5|6]"},
     };
     for (const auto& [got, expected] : cases)
         EXPECT_EQ(got, expected);

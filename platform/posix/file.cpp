@@ -30,7 +30,7 @@ const int PLAT_TRUNCATE = O_TRUNC;
 struct Copy {
     char* bytes;  // null: free
     uint32_t length;
-    bool kept;  // a pipe's or a FIFO's
+    bool kept;  // a pipe's or a FIFO's, whose bytes stay
     dev_t device;
     ino_t inode;
     int failure;  // 0, or the error number of the read that failed; then reads and the length fail
@@ -63,12 +63,26 @@ static int64_t measured_length = 0;
 // A standard stream closed at start stays closed. Its descriptor is taken at start by
 // a stand-in, so that no file the program opens takes it (the console's messages would
 // land in that file): the read end of a pipe without a writer, which is read as empty
-// and fails every write as a closed descriptor does. Its device and inode tell a name
-// of it (/dev/stdin, /dev/fd/0, /proc/self/fd/0, ...), which then opens as a missing
-// file. Made as the program starts, before any file can take such a descriptor.
-static bool stand_in_placed;
+// and fails every write as a closed descriptor does. A name of it (/dev/stdin,
+// /dev/fd/0, /proc/self/fd/0, ...) opens as a missing file: the file opened is told
+// from the stand-in by its device and inode. Made as the program starts, before any
+// file can take such a descriptor.
+static int stand_in = -1;  // its descriptor, a closed stream's; -1: none
+static bool stand_in_known;  // its device and inode are known
 static dev_t stand_in_device;
 static ino_t stand_in_inode;
+
+// Learns the stand-in's device and inode; false, with errno set, when it cannot.
+static bool know_stand_in()
+{
+    struct stat info;
+    if (fstat(stand_in, &info) != 0)
+        return false;
+    stand_in_known = true;
+    stand_in_device = info.st_dev;
+    stand_in_inode = info.st_ino;
+    return true;
+}
 
 static void fill_closed_streams()
 {
@@ -91,27 +105,29 @@ static void fill_closed_streams()
             dup2(ends[0], fd);
     if (ends[1] > STDERR_FILENO)
         close(ends[1]);
-    struct stat info;
-    if (fstat(ends[0], &info) == 0) {
-        stand_in_placed = true;
-        stand_in_device = info.st_dev;
-        stand_in_inode = info.st_ino;
-    }
+    stand_in = ends[0];
+    know_stand_in();  // or at the first open, should it fail here
 }
 
 [[maybe_unused]] static const bool closed_streams_filled = (fill_closed_streams(), true);
 
-static bool names_stand_in(const char* name)
+// True, with errno set, when the file just opened, described by info, must not be
+// taken: it is the stand-in, and reads as a missing file; or the stand-in cannot be
+// told, and it might be.
+static bool is_stand_in(const struct stat& info)
 {
-    struct stat info;
-    return stand_in_placed && stat(name, &info) == 0 && info.st_dev == stand_in_device &&
-           info.st_ino == stand_in_inode;
+    if (stand_in < 0 || (!stand_in_known && !know_stand_in()))
+        return stand_in >= 0;
+    if (info.st_dev != stand_in_device || info.st_ino != stand_in_inode)
+        return false;
+    errno = ENOENT;
+    return true;
 }
 
 static Spool* spool_of(int16_t handle)
 {
     for (Spool& spool : spools)
-        if (spool.handle == handle && spool.copy != nullptr)
+        if (spool.copy != nullptr && spool.handle == handle)
             return &spool;
     return nullptr;
 }
@@ -124,21 +140,27 @@ static Spool* free_spool()
     return nullptr;
 }
 
-// The kept copy of the pipe or FIFO that name stands for, or null. It is looked for
-// before the open, which for a FIFO would wait for a writer; while nothing is kept,
-// there is nothing to look for, and a regular file costs no extra call.
-static Copy* kept_copy_of(const char* name)
+// Leaves in *kept the kept copy of the pipe or FIFO that name stands for, or null. It
+// is looked for before the open, which for a FIFO would wait for a writer; while
+// nothing is kept, there is nothing to look for, and a regular file costs no extra
+// call. False, with errno set, when name cannot be looked up: opened, it might be a
+// pipe already read to its end, which would read as empty, or a FIFO that waits for
+// good.
+static bool find_kept_copy(const char* name, Copy** kept)
 {
+    *kept = nullptr;
     bool any_kept = false;
     for (const Copy& copy : copies)
-        any_kept = any_kept || (copy.bytes != nullptr && copy.kept);
+        any_kept = any_kept || copy.kept;
     struct stat info;
-    if (!any_kept || stat(name, &info) != 0 || !S_ISFIFO(info.st_mode))
-        return nullptr;
+    if (!any_kept)
+        return true;
+    if (stat(name, &info) != 0)
+        return false;
     for (Copy& copy : copies)
-        if (copy.bytes != nullptr && copy.kept && copy.device == info.st_dev && copy.inode == info.st_ino)
-            return &copy;
-    return nullptr;
+        if (copy.kept && S_ISFIFO(info.st_mode) && copy.device == info.st_dev && copy.inode == info.st_ino)
+            *kept = &copy;
+    return true;
 }
 
 static ssize_t read_fully(int fd, char* buffer, size_t count)
@@ -243,17 +265,16 @@ static int16_t open_kept(Copy* copy)
 int16_t plat_open(const char* name, int mode, int permission)
 {
     bool reading = (mode & O_ACCMODE) == O_RDONLY;
-    if (names_stand_in(name)) {
-        errno = ENOENT;
+    Copy* kept = nullptr;
+    if (reading && !find_kept_copy(name, &kept))
         return -1;
-    }
-    if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
-        return open_kept(copy);
+    if (kept != nullptr)
+        return open_kept(kept);
     int fd = open_descriptor(name, mode, permission);
     if (fd < 0)
         return -1;
     struct stat info;
-    if (fstat(fd, &info) != 0)
+    if (fstat(fd, &info) != 0 || is_stand_in(info))
         return refuse(fd, errno);
     if (S_ISDIR(info.st_mode))
         return refuse(fd, EISDIR);

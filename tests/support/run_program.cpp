@@ -85,8 +85,11 @@ struct ChildFds {
     int started;
 };
 
-static void exec_child(const std::string& starter, const std::string& path,
-                       const std::vector<std::string>& args, const RunOptions& options, const ChildFds& fds)
+// What the child does between fork and exec allocates nothing: a test that starts
+// programs from several threads forks while another thread may hold the allocator's
+// lock, which a sanitizer's allocator does not give back in the child.
+static void exec_child(const std::string& starter, const std::string& path, const std::vector<char*>& argv,
+                       const RunOptions& options, const ChildFds& fds)
 {
     if (fds.out >= 0)
         dup2(fds.out, STDOUT_FILENO);
@@ -121,12 +124,6 @@ static void exec_child(const std::string& starter, const std::string& path,
         signal(SIGALRM, SIG_DFL);
         alarm(options.time_limit);
     }
-    std::vector<char*> argv;
-    std::string argv0 = options.argv0.empty() ? path : options.argv0;
-    argv.push_back(argv0.data());
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     exec_program(starter, path, argv);
     _exit(127);
 }
@@ -178,11 +175,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         pipe2(start_pipe, O_CLOEXEC) != 0)
         return RunResult{-1, "", ""};
     std::string starter = starter_for(path);
+    std::string argv0 = options.argv0.empty() ? path : options.argv0;
+    std::vector<char*> argv = {argv0.data()};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     fflush(nullptr);
     SteadyClock::time_point called = SteadyClock::now();
     pid_t child = fork();
     if (child == 0)
-        exec_child(starter, path, args, options,
+        exec_child(starter, path, argv, options,
                    {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
     for (int fd : {out_pipe[1], err_pipe[1], start_pipe[1]})
         if (fd >= 0)
