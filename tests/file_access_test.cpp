@@ -139,6 +139,27 @@ TEST_F(FileAccess, AFailedLengthQueryIsReported)
     }
 }
 
+// Each open file has its own length, whichever was opened last and whichever is asked
+// first, an output's too.
+TEST_F(FileAccess, EachOpenFileHasItsOwnLength)
+{
+    write_file(path("one.csv"), "a\r\n");
+    write_file(path("two.csv"), "bb,cc\r\n");
+    int16_t one = file_open(path("one.csv").c_str(), FILE_MODE_READ);
+    int16_t two = file_open(path("two.csv").c_str(), FILE_MODE_READ);
+    int16_t out = file_open(path("out.csv").c_str(), FILE_MODE_WRITE);
+    ASSERT_GE(one, 0);
+    ASSERT_GE(two, 0);
+    ASSERT_GE(out, 0);
+    file_write(out, "xyz", 3);
+    EXPECT_EQ(file_length(one), 3);
+    EXPECT_EQ(file_length(two), 7);
+    EXPECT_EQ(file_length(out), 3);
+    for (int16_t handle : {one, two, out})
+        file_close(handle);
+    EXPECT_EQ(recorded_out, "");
+}
+
 TEST_F(FileAccess, FailedOpensSayWhy)
 {
     write_file(path("plain"), "x");

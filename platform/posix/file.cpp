@@ -31,7 +31,7 @@ const int PLAT_TRUNCATE = O_TRUNC;
 struct Copy {
     char* bytes;  // null: free
     uint32_t length;
-    bool kept;  // a pipe's or a FIFO's
+    bool kept;  // a pipe's or a FIFO's, whose bytes stay
     dev_t device;
     ino_t inode;
     int failure;  // 0, or the error number of the read that failed; then reads and the length fail
@@ -64,7 +64,7 @@ static int64_t measured_length = 0;
 static Spool* spool_of(int16_t handle)
 {
     for (Spool& spool : spools)
-        if (spool.handle == handle && spool.copy != nullptr)
+        if (spool.copy != nullptr && spool.handle == handle)
             return &spool;
     return nullptr;
 }
@@ -77,21 +77,27 @@ static Spool* free_spool()
     return nullptr;
 }
 
-// The kept copy of the pipe or FIFO that name stands for, or null. It is looked for
-// before the open, which for a FIFO would wait for a writer; while nothing is kept,
-// there is nothing to look for, and a regular file costs no extra call.
-static Copy* kept_copy_of(const char* name)
+// Leaves in *kept the kept copy of the pipe or FIFO that name stands for, or null. It
+// is looked for before the open, which for a FIFO would wait for a writer; while
+// nothing is kept, there is nothing to look for, and a regular file costs no extra
+// call. False, with errno set, when name cannot be looked up: opened, it might be a
+// pipe already read to its end, which would read as empty, or a FIFO that waits for
+// good.
+static bool find_kept_copy(const char* name, Copy** kept)
 {
+    *kept = nullptr;
     bool any_kept = false;
     for (const Copy& copy : copies)
-        any_kept = any_kept || (copy.bytes != nullptr && copy.kept);
+        any_kept = any_kept || copy.kept;
     struct stat info;
-    if (!any_kept || stat(name, &info) != 0 || !S_ISFIFO(info.st_mode))
-        return nullptr;
+    if (!any_kept)
+        return true;
+    if (stat(name, &info) != 0)
+        return false;
     for (Copy& copy : copies)
-        if (copy.bytes != nullptr && copy.kept && copy.device == info.st_dev && copy.inode == info.st_ino)
-            return &copy;
-    return nullptr;
+        if (copy.kept && S_ISFIFO(info.st_mode) && copy.device == info.st_dev && copy.inode == info.st_ino)
+            *kept = &copy;
+    return true;
 }
 
 static ssize_t read_fully(int fd, char* buffer, size_t count)
@@ -196,8 +202,11 @@ static int16_t open_kept(Copy* copy)
 int16_t plat_open(const char* name, int mode, int permission)
 {
     bool reading = (mode & O_ACCMODE) == O_RDONLY;
-    if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
-        return open_kept(copy);
+    Copy* kept = nullptr;
+    if (reading && !find_kept_copy(name, &kept))
+        return -1;
+    if (kept != nullptr)
+        return open_kept(kept);
     int fd = open_descriptor(name, mode, permission);
     if (fd < 0)
         return -1;

@@ -57,19 +57,21 @@ std::string starter_for(const std::string& path)
     return !qemu.empty() && !kind.empty() && kind == OWN_KIND ? qemu : std::string();
 }
 
-static void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv)
+void make_exec_command(ExecCommand* command, const std::string& starter, const std::string& path,
+                       const std::string& argv0, const std::vector<std::string>& args)
 {
-    if (starter.empty()) {
-        execv(path.c_str(), argv.data());
-        return;
-    }
     // qemu's -0 gives the program its entry 0; the sysroot comes from QEMU_LD_PREFIX.
-    std::string program = starter;
-    std::string flag = "-0";
-    std::string target = path;
-    std::vector<char*> qemu_argv{program.data(), flag.data(), argv[0], target.data()};
-    qemu_argv.insert(qemu_argv.end(), argv.begin() + 1, argv.end());
-    execv(program.c_str(), qemu_argv.data());
+    command->words.clear();
+    if (!starter.empty())
+        command->words = {starter, "-0", argv0.empty() ? path : argv0, path};
+    else
+        command->words = {argv0.empty() ? path : argv0};
+    command->words.insert(command->words.end(), args.begin(), args.end());
+    command->file = starter.empty() ? path : starter;
+    command->argv.clear();
+    for (std::string& word : command->words)
+        command->argv.push_back(word.data());
+    command->argv.push_back(nullptr);
 }
 
 static void set_limit(int resource, long value)
@@ -81,20 +83,14 @@ static void set_limit(int resource, long value)
 // Both limits survive exec, also into qemu, which writes and runs for the program. A
 // shell starts a program with SIGXFSZ at its default, whatever the test runner
 // ignores: it then ends a program that does not see to it itself.
-void exec_limited(const std::string& starter, const std::string& path, const std::string& argv0,
-                  const std::vector<std::string>& args, long file_size, unsigned seconds)
+void exec_limited(const ExecCommand& command, long file_size, unsigned seconds)
 {
     set_limit(RLIMIT_FSIZE, file_size);
     set_limit(RLIMIT_CORE, 0);
     signal(SIGXFSZ, SIG_DFL);
     signal(SIGALRM, SIG_DFL);
     alarm(seconds);
-    std::string entry0 = argv0.empty() ? path : argv0;
-    std::vector<char*> argv{entry0.data()};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    exec_program(starter, path, argv);
+    execv(command.file.c_str(), command.argv.data());
     _exit(127);
 }
 
@@ -118,8 +114,10 @@ static void set_signals(const RunOptions& options)
     sigprocmask(SIG_SETMASK, &blocked, nullptr);
 }
 
-[[noreturn]] static void exec_child(const std::string& starter, const std::string& path,
-                                    const std::vector<std::string>& args, const RunOptions& options,
+// What the child does between fork and exec allocates nothing: a test that starts
+// programs from several threads forks while another thread may hold the allocator's
+// lock, which a sanitizer's allocator does not give back in the child.
+[[noreturn]] static void exec_child(const ExecCommand& command, const RunOptions& options,
                                     const ChildFds& fds)
 {
     if (fds.out >= 0)
@@ -146,7 +144,7 @@ static void set_signals(const RunOptions& options)
     set_signals(options);
     if (options.umask >= 0)
         umask(static_cast<mode_t>(options.umask));
-    exec_limited(starter, path, options.argv0, args, options.file_size_limit, options.time_limit);
+    exec_limited(command, options.file_size_limit, options.time_limit);
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -220,13 +218,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if ((capture && pipe(out_pipe) != 0) || (options.capture_errors && pipe(err_pipe) != 0) ||
         pipe2(start_pipe, O_CLOEXEC) != 0)
         return RunResult{-1, "", ""};
-    std::string starter = starter_for(path);
+    ExecCommand command;
+    make_exec_command(&command, starter_for(path), path, options.argv0, args);
     fflush(nullptr);
     SteadyClock::time_point called = SteadyClock::now();
     pid_t child = fork();
     if (child == 0)
-        exec_child(starter, path, args, options,
-                   {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
+        exec_child(command, options, {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
     for (int fd : {out_pipe[1], err_pipe[1], start_pipe[1]})
         if (fd >= 0)
             close(fd);

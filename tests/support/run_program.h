@@ -78,13 +78,22 @@ std::string qemu_program();
 // descriptor left to read the file with. POSIX only.
 std::string starter_for(const std::string& path);
 
+// The program at path as exec starts it: through starter when that is not empty, with
+// argv0 (empty: path) as its entry 0 and args after it. Made before a fork, so that the
+// child allocates nothing. POSIX only.
+struct ExecCommand {
+    std::string file;
+    std::vector<std::string> words;
+    std::vector<char*> argv;  // into words, ended by a null pointer
+};
+void make_exec_command(ExecCommand* command, const std::string& starter, const std::string& path,
+                       const std::string& argv0, const std::vector<std::string>& args);
+
 // In a child of a test: puts the process under the limits of what a program may write
-// (file_size bytes, no core file) and of its time (seconds, then SIGALRM), then
-// replaces it with the program at path, with argv0 as entry 0 and args after it,
-// through starter when that is not empty. Ends the child with 127 if the program could
-// not be started. POSIX only.
-[[noreturn]] void exec_limited(const std::string& starter, const std::string& path, const std::string& argv0,
-                               const std::vector<std::string>& args, long file_size, unsigned seconds);
+// (file_size bytes, no core file) and of its time (seconds, then SIGALRM; 0: none),
+// then replaces it with the command. Ends the child with 127 if the program could not
+// be started. POSIX only.
+[[noreturn]] void exec_limited(const ExecCommand& command, long file_size, unsigned seconds);
 
 // The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
 // counts from 3, as for a program that a shell starts. On Windows (CreateProcessW, the

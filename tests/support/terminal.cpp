@@ -65,9 +65,7 @@ std::string screen_text(const Screen& screen)
 
 inline constexpr unsigned TERMINAL_TIME_LIMIT = 20;  // seconds
 
-[[noreturn]] static void exec_on_terminal(const std::string& starter, const std::string& path,
-                                          const std::vector<std::string>& args,
-                                          const TerminalOptions& options)
+[[noreturn]] static void exec_on_terminal(const ExecCommand& command, const TerminalOptions& options)
 {
     termios settings;
     if (tcgetattr(STDOUT_FILENO, &settings) == 0) {
@@ -81,7 +79,7 @@ inline constexpr unsigned TERMINAL_TIME_LIMIT = 20;  // seconds
         else
             putenv(const_cast<char*>(entry.c_str()));
     }
-    exec_limited(starter, path, options.argv0, args, PROGRAM_WRITE_LIMIT, TERMINAL_TIME_LIMIT);
+    exec_limited(command, PROGRAM_WRITE_LIMIT, TERMINAL_TIME_LIMIT);
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -105,14 +103,15 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
     int started[2];
     if (pipe2(started, O_CLOEXEC) != 0)
         return result;
-    std::string starter = starter_for(path);
+    ExecCommand command;
+    make_exec_command(&command, starter_for(path), path, options.argv0, args);
     SteadyClock::time_point called = SteadyClock::now();
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child < 0)
         return result;
     if (child == 0)
-        exec_on_terminal(starter, path, args, options);
+        exec_on_terminal(command, options);
     close(started[1]);
     char ignored;
     while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
