@@ -397,7 +397,50 @@ TEST(OutputFile, TheFileStandardOutputIsOpenOnIsWrittenThroughIt)
     }
 }
 
+// Standard output in a file of the same folder as the output, an existing file of its
+// own: the output is opened by its name and replaced, and standard output keeps the
+// messages.
+TEST(OutputFile, AnotherFileBesideStandardOutputsIsOpenedByName)
+{
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    ASSERT_FALSE(dir.empty());
+    write_file(dir + "/in", "a,b,c\r\nd,e\r\n");
+    write_file(dir + "/other", "old bytes");
+    int fd = open_for_writing(dir + "/held");
+    ASSERT_GE(fd, 0);
+    RunResult run = run_program("colcopy", {"+", "in", "other"},
+                                {.directory = dir, .output_fd = fd, .capture_errors = true});
+    close_fd(fd);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+#ifdef _WIN32
+    EXPECT_EQ(read_file(dir + "/held"), "Reading in\r\nWriting other\r\n");
+#else
+    EXPECT_EQ(read_file(dir + "/held"), "Reading in\nWriting other\n");
+#endif
+    EXPECT_EQ(read_file(dir + "/other"), "a,b\r\nd,e\r\n");
+}
+
 #ifndef _WIN32
+// A standard output that the parent opened for reading alone (1<file) cannot take the
+// table: the file is opened by its name and written, and the messages are lost.
+TEST(OutputFile, StandardOutputOpenForReadingOnlyIsNotTakenForTheOutput)
+{
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    write_file(dir + "/in", "a,b,c\r\nd,e\r\n");
+    write_file(dir + "/held", "old bytes");
+    int fd = open((dir + "/held").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    RunResult run = run_program("colcopy", {"+", "in", "held"},
+                                {.directory = dir, .output_fd = fd, .capture_errors = true});
+    close(fd);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir + "/held"), "a,b\r\nd,e\r\n");
+}
+
 // On a terminal, where nothing waits, the same order.
 TEST(OutputFile, StandardOutputNamedOnATerminal)
 {
