@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix/write_all.h"
 
 const int PLAT_READ_ONLY = O_RDONLY;
 const int PLAT_WRITE_ONLY = O_WRONLY;
@@ -59,70 +60,6 @@ static int64_t measured_length = 0;
 // program links this file, so ignoring the signal while the program starts covers
 // each of them and every write, to standard output as well as to files.
 [[maybe_unused]] static const bool file_size_signal_ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-
-// A standard stream closed at start stays closed. Its descriptor is taken at start by
-// a stand-in, so that no file the program opens takes it (the console's messages would
-// land in that file): the read end of a pipe without a writer, which is read as empty
-// and fails every write as a closed descriptor does. A name of it (/dev/stdin,
-// /dev/fd/0, /proc/self/fd/0, ...) opens as a missing file: the file opened is told
-// from the stand-in by its device and inode. Made as the program starts, before any
-// file can take such a descriptor.
-static int stand_in = -1;  // its descriptor, a closed stream's; -1: none
-static bool stand_in_known;  // its device and inode are known
-static dev_t stand_in_device;
-static ino_t stand_in_inode;
-
-// Learns the stand-in's device and inode; false, with errno set, when it cannot.
-static bool know_stand_in()
-{
-    struct stat info;
-    if (fstat(stand_in, &info) != 0)
-        return false;
-    stand_in_known = true;
-    stand_in_device = info.st_dev;
-    stand_in_inode = info.st_ino;
-    return true;
-}
-
-static void fill_closed_streams()
-{
-    pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-    if (poll(streams, 3, 0) < 0)
-        return;
-    bool closed[3];
-    bool any = false;
-    for (int fd = 0; fd < 3; fd++) {
-        closed[fd] = (streams[fd].revents & POLLNVAL) != 0;
-        any = any || closed[fd];
-    }
-    int ends[2];
-    if (!any || pipe2(ends, O_CLOEXEC) != 0)
-        return;
-    // The ends take the lowest free descriptors, so the read end is a closed stream's;
-    // the write end may be another's, which the read end then replaces.
-    for (int fd = 0; fd < 3; fd++)
-        if (closed[fd] && fd != ends[0])
-            dup2(ends[0], fd);
-    if (ends[1] > STDERR_FILENO)
-        close(ends[1]);
-    stand_in = ends[0];
-    know_stand_in();  // or at the first open, should it fail here
-}
-
-[[maybe_unused]] static const bool closed_streams_filled = (fill_closed_streams(), true);
-
-// True, with errno set, when the file just opened, described by info, must not be
-// taken: it is the stand-in, and reads as a missing file; or the stand-in cannot be
-// told, and it might be.
-static bool is_stand_in(const struct stat& info)
-{
-    if (stand_in < 0 || (!stand_in_known && !know_stand_in()))
-        return stand_in >= 0;
-    if (info.st_dev != stand_in_device || info.st_ino != stand_in_inode)
-        return false;
-    errno = ENOENT;
-    return true;
-}
 
 static Spool* spool_of(int16_t handle)
 {
@@ -218,9 +155,9 @@ static int16_t refuse(int fd, int number)
     return -1;
 }
 
-// A file must never take the place of a closed standard stream: the console's
-// messages would then land in it. Where no stand-in could be made at start (no two
-// descriptors were free), it moves above them, and the stream stays closed. At the
+// A file must never take the place of a standard stream closed at start: the
+// console's messages would then land in it. It moves above them, and the stream stays
+// closed, so that a name of it (/dev/stdin, /dev/fd/1) is a missing file. At the
 // open-file limit Linux refuses the move with EINVAL: there are too many open files.
 static int above_standard_streams(int fd)
 {
@@ -274,7 +211,7 @@ int16_t plat_open(const char* name, int mode, int permission)
     if (fd < 0)
         return -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || is_stand_in(info))
+    if (fstat(fd, &info) != 0)
         return refuse(fd, errno);
     if (S_ISDIR(info.st_mode))
         return refuse(fd, EISDIR);
@@ -306,21 +243,12 @@ int32_t plat_read(int16_t handle, void* buffer, uint16_t count)
 
 int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
 {
-    const char* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t put = write(handle, bytes + done, count - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        // No more room, whether the disk, the user's quota or the file size limit ran
-        // out: a short count, as file access expects it of a full disk.
-        if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-            break;
-        if (put < 0)
-            return -1;
-        if (put == 0)
-            break;
-        done += static_cast<size_t>(put);
+    size_t done;
+    int failure = posix_write_all(handle, static_cast<const char*>(buffer), count, &done);
+    // No more room: a short count, as file access expects it of a full disk.
+    if (failure != 0 && !posix_no_room(failure)) {
+        errno = failure;
+        return -1;
     }
     return static_cast<int32_t>(done);
 }
