@@ -86,6 +86,9 @@ TEST_F(Cellpick, SizeLimit)
     EXPECT_EQ(run.exit_code, 2);
 }
 
+// The test makes a file of 4 GiB and 11 bytes itself, sparse, so that it takes no disk:
+// beyond the size that the tests' files may have, so this test has its own limit
+// (tests/table_read.cmake). cellpick only asks its length.
 TEST_F(Cellpick, ALengthBeyondThirtyTwoBitsDoesNotWrap)
 {
     std::string name = dir + "/huge.csv";

@@ -14,6 +14,7 @@
 #include "console/cp866.h"
 #include "console/notice.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sanitizers.h"
 
 static const std::string colcopy_usage =
     "Копирование первых двух колонок табличного файла. " BATCHKIT_NOTICE_DATE "\n"
@@ -81,10 +82,15 @@ static void check(const char* what, const std::string& program, const std::vecto
     std::string output = output_name(args, needed);
     if (!output.empty() && expect.output != NO_FILE) {
         expected_entries.insert(output);
-        if (expect.output == DIRECTORY)
-            EXPECT_TRUE(is_directory(dir + "/" + output));
-        else
-            EXPECT_EQ(read_file(dir + "/" + output), expect.output);
+        std::string written = is_directory(dir + "/" + output) ? DIRECTORY : read_file(dir + "/" + output);
+        // A large output is compared without a diff line by line, which would take
+        // gigabytes where a runaway program wrote a megabyte.
+        if (written.size() <= 4096 && expect.output.size() <= 4096) {
+            EXPECT_EQ(written, expect.output);
+        } else {
+            EXPECT_EQ(written.size(), expect.output.size());
+            EXPECT_TRUE(written == expect.output) << "the output file differs";
+        }
     }
     EXPECT_EQ(directory_entries(dir), expected_entries);
 }
@@ -208,14 +214,6 @@ TEST(Colcopy, CopiesTheLargestInput)
     ASSERT_GT(out.size(), 4 * 2048u);
     check("65516 bytes", "colcopy", {{"in", in}}, {"in", "out"}, 2, {0, "", out});
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BUILT_WITH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BUILT_WITH_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The parser learns whether the processor runs its AVX2 path by running it. Under
 // qemu-x86_64 as a processor without AVX (its Nehalem model) the first of those

@@ -234,7 +234,7 @@ TEST(TooManyOpenFiles, EachToolNeedsWhatItHoldsAtOnce)
 
 // A standard input closed at start keeps descriptor 0 from the files, so the same
 // limits hold: at 3 even the first file finds no room, which Linux answers EINVAL to
-// the move above the standard streams; at 4 the stand-in and the file both fit.
+// the move above the standard streams; at 4 the file fits above them.
 TEST(TooManyOpenFiles, AClosedStandardInputLeavesNoMoreRoom)
 {
 #ifdef _WIN32

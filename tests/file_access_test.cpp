@@ -121,6 +121,45 @@ TEST_F(FileAccess, ReadAndLengthGiveTheFilesBytes)
     EXPECT_EQ(recorded_out, "");
 }
 
+// A length that the system cannot tell is reported and gives 0: the loader never reads
+// a file whose length failed as an empty one. Here its handle was closed behind file
+// access, the failure that a test can bring about on a file that opened; a network
+// file system or an injected fault gives others.
+TEST_F(FileAccess, AFailedLengthQueryIsReported)
+{
+    for (int mode : {FILE_MODE_READ, FILE_MODE_WRITE}) {
+        console_restart();
+        write_file(path("t.csv"), "a,b\r\n");
+        int16_t handle = file_open(path("t.csv").c_str(), mode);
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(plat_close(handle), 0);
+        EXPECT_EQ(file_length(handle), 0) << mode;
+        EXPECT_EQ(recorded_out, "Access denied\n") << mode;
+        EXPECT_EQ(fatal_calls, 1) << mode;
+    }
+}
+
+// Each open file has its own length, whichever was opened last and whichever is asked
+// first, an output's too.
+TEST_F(FileAccess, EachOpenFileHasItsOwnLength)
+{
+    write_file(path("one.csv"), "a\r\n");
+    write_file(path("two.csv"), "bb,cc\r\n");
+    int16_t one = file_open(path("one.csv").c_str(), FILE_MODE_READ);
+    int16_t two = file_open(path("two.csv").c_str(), FILE_MODE_READ);
+    int16_t out = file_open(path("out.csv").c_str(), FILE_MODE_WRITE);
+    ASSERT_GE(one, 0);
+    ASSERT_GE(two, 0);
+    ASSERT_GE(out, 0);
+    file_write(out, "xyz", 3);
+    EXPECT_EQ(file_length(one), 3);
+    EXPECT_EQ(file_length(two), 7);
+    EXPECT_EQ(file_length(out), 3);
+    for (int16_t handle : {one, two, out})
+        file_close(handle);
+    EXPECT_EQ(recorded_out, "");
+}
+
 TEST_F(FileAccess, FailedOpensSayWhy)
 {
     write_file(path("plain"), "x");

@@ -92,6 +92,43 @@ TEST(Format, FlagsWidthAndPrecision)
         {format("[%*d]", INT64_MAX, 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
         {format("[%3c]", 'z'), "[  z]"},
         {format("[%99999999999d]", 1).size() == 65535 + 2 ? "ok" : "capped width wrong", "ok"},
+        // Zeros fill the width only right-aligned, without a precision, where the number is narrower.
+        {format("[%02d]", 123), "[123]"},
+        {format("[%-05d]", 42), "[42   ]"},
+        {format("[%05.1d]", 42), "[   42]"},
+        {format("[%i]", -5), "[-5]"},
+        {format("[%#d]", 12), "[12]"},  // the alternate form changes nothing of a decimal
+        // Length modifiers are read and change nothing: every value is as wide as given.
+        {format("[%lld|%hhd|%Ld|%jd|%zd|%td]", 1, 2, 3, 4, 5, 6), "[1|2|3|4|5|6]"},
+        // Widths and precisions of 0, given and through '*': a precision of 0 prints
+        // no character of a text and no digit of a zero.
+        {format("[%.*s]", 0, "xyz"), "[]"},
+        {format("[%.0s]", "xyz"), "[]"},
+        {format("[%.s]", "xyz"), "[]"},  // a '.' without digits is 0
+        {format("[%*s]", 0, "ab"), "[ab]"},
+        {format("[%*d]", 0, 5), "[5]"},
+        {format("[%0d]", 5), "[5]"},  // a 0 there is the flag, and the width is none
+        {format("[%.*d]", 0, 0), "[]"},
+        {format("[%.*d]", 0, 7), "[7]"},
+        {format("[%.d]", 0), "[]"},
+        {format("[%.*s]", INT64_MAX, "xyz"), "[xyz]"},
+        {format("[%.*d]", -5, 7), "[7]"},
+        {format("[%-*s]", -3, "a"), "[a  ]"},
+        // Flags together: '-' wins over '0', a precision turns '0' off, '+' wins over ' '.
+        {format("[%05.3d]", 42), "[  042]"},
+        {format("[%05.0d]", 42), "[   42]"},
+        {format("[%05.0d]", 0), "[     ]"},
+        {format("[%+ d]", 7), "[+7]"},
+        {format("[% +d]", 7), "[+7]"},
+        {format("[%+d]", -7), "[-7]"},
+        {format("[%+05d]", 7), "[+0007]"},
+        {format("[%-3c]", 'z'), "[z  ]"},
+        // The other conversions.
+        {format("[%x]", -1), "[ffffffff]"},
+        {format("[%o]", 0), "[0]"},
+        // A number through %s takes the width, and never a precision.
+        {format("[%5s]", 12), "[   12]"},
+        {format("[%.4s]", 12), "[12]"},
     };
     for (const auto& [got, expected] : cases)
         EXPECT_EQ(got, expected);

@@ -59,11 +59,18 @@ TEST(Frame, LeadingPlusSignsAreSwitches)
 
 TEST(Frame, EmptyArgumentListReadsAsAnEmptyPath)
 {
-    Args args = frame_args(0, nullptr);
-    EXPECT_EQ(args.count, 1);
-    EXPECT_STREQ(args.text[0], "");
-    frame_switches(&args);
-    EXPECT_EQ(args.count, 1);
+    char* no_path[] = {nullptr};
+    struct Case {
+        int count;
+        char** text;
+    };
+    for (const Case& c : {Case{0, nullptr}, Case{1, nullptr}, Case{1, no_path}}) {
+        Args args = frame_args(c.count, c.text);
+        EXPECT_EQ(args.count, 1);
+        EXPECT_STREQ(args.text[0], "");
+        frame_switches(&args);
+        EXPECT_EQ(args.count, 1);
+    }
 }
 
 static int usage_exits;

@@ -31,6 +31,9 @@ TEST(LocaleName, TheCharacterSetAfterTheDotDecides)
         {"", false},
         {"UTF-8", false},
         {"en_US.", false},
+        {"en_US.utf8~", true},  // bytes other than letters and digits do not count,
+        {"en_US.utf:8", true},  // wherever they stand
+        {"en_US.utf88", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(locale_name_says_utf8(c.name), c.utf8) << c.name;

@@ -7,6 +7,13 @@ batchkit_test(standard_streams_test
   PROGRAMS cellpick colcopy colmerge colmerge2 ZEPT progname argcount arglist
            timer_stepping_clock stopwatch_stepping_clock)
 target_compile_definitions(standard_streams_test PRIVATE STEPPING_CLOCK_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+# The shared standard output over a system side that writes LF as CR LF and our texts
+# in UTF-8, as Windows does on a console set to 65001, and keeps each send.
+batchkit_test(out_shaping_test
+  SOURCES out_shaping_test.cpp fakes/shaping_out_system.cpp ${PROJECT_SOURCE_DIR}/platform/out.cpp
+    ${PROJECT_SOURCE_DIR}/platform/cp866_utf8.cpp
+  PLATFORM none)
 # Under wine: standard output a Linux pipe whose reader has gone, which wine reports
 # otherwise than Windows does.
 if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)

@@ -397,7 +397,50 @@ TEST(OutputFile, TheFileStandardOutputIsOpenOnIsWrittenThroughIt)
     }
 }
 
+// Standard output in a file of the same folder as the output, an existing file of its
+// own: the output is opened by its name and replaced, and standard output keeps the
+// messages.
+TEST(OutputFile, AnotherFileBesideStandardOutputsIsOpenedByName)
+{
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    ASSERT_FALSE(dir.empty());
+    write_file(dir + "/in", "a,b,c\r\nd,e\r\n");
+    write_file(dir + "/other", "old bytes");
+    int fd = open_for_writing(dir + "/held");
+    ASSERT_GE(fd, 0);
+    RunResult run = run_program("colcopy", {"+", "in", "other"},
+                                {.directory = dir, .output_fd = fd, .capture_errors = true});
+    close_fd(fd);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+#ifdef _WIN32
+    EXPECT_EQ(read_file(dir + "/held"), "Reading in\r\nWriting other\r\n");
+#else
+    EXPECT_EQ(read_file(dir + "/held"), "Reading in\nWriting other\n");
+#endif
+    EXPECT_EQ(read_file(dir + "/other"), "a,b\r\nd,e\r\n");
+}
+
 #ifndef _WIN32
+// A standard output that the parent opened for reading alone (1<file) cannot take the
+// table: the file is opened by its name and written, and the messages are lost.
+TEST(OutputFile, StandardOutputOpenForReadingOnlyIsNotTakenForTheOutput)
+{
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    write_file(dir + "/in", "a,b,c\r\nd,e\r\n");
+    write_file(dir + "/held", "old bytes");
+    int fd = open((dir + "/held").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    RunResult run = run_program("colcopy", {"+", "in", "held"},
+                                {.directory = dir, .output_fd = fd, .capture_errors = true});
+    close(fd);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir + "/held"), "a,b\r\nd,e\r\n");
+}
+
 // On a terminal, where nothing waits, the same order.
 TEST(OutputFile, StandardOutputNamedOnATerminal)
 {
@@ -410,9 +453,8 @@ TEST(OutputFile, StandardOutputNamedOnATerminal)
 
 // -- standard streams closed at start
 
-// A standard stream closed before the program started stays closed: none of its names
-// reaches the stand-in that keeps its descriptor from the table files. Named, it is a
-// missing file.
+// A standard stream closed before the program started stays closed: no table file
+// takes its descriptor, and named, it is a missing file.
 TEST(ClosedStream, NamedIsAMissingFile)
 {
     struct Case {
@@ -422,6 +464,7 @@ TEST(ClosedStream, NamedIsAMissingFile)
         bool output_closed;
         int exit_code;
         std::string out;  // with standard output closed, nothing can be seen
+        std::string table = {};  // the output file, after exit code 0
     };
     const std::string missing = ": No such file or directory\n";
     const std::vector<Case> cases = {
@@ -433,8 +476,8 @@ TEST(ClosedStream, NamedIsAMissingFile)
         {"colcopy", {"f1", "/dev/fd/1"}, false, true, 2, ""},
         {"colmerge", {"f1", "f1", "/dev/stdin"}, true, false, 2, "Can't open /dev/stdin" + missing},
         // Closed streams still keep their descriptors from the files.
-        {"colcopy", {"+", "f1", "out"}, true, false, 0, "Reading f1\nWriting out\n"},
-        {"colmerge2", {"f1", "f1", "out"}, true, true, 0, ""},
+        {"colcopy", {"+", "f1", "out"}, true, false, 0, "Reading f1\nWriting out\n", "a,b\r\nc,d\r\n"},
+        {"colmerge2", {"f1", "f1", "out"}, true, true, 0, "", "b,a\r\nd,c\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args) + (c.input_closed ? " <&-" : "") +
@@ -450,8 +493,7 @@ TEST(ClosedStream, NamedIsAMissingFile)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
         if (c.exit_code == 0) {
-            EXPECT_EQ(read_file(scratch.path + "/out").substr(0, 4),
-                      c.program == "colcopy" ? "a,b\r" : "b,a\r");
+            EXPECT_EQ(read_file(scratch.path + "/out"), c.table);
         }
     }
 }

@@ -11,4 +11,6 @@ batchkit_test(loader_test
   LIBS batchkit_table batchkit_console PLATFORM posix_errors)
 batchkit_test(cursor_test SOURCES cursor_test.cpp fakes/failing_heap.cpp fakes/recording_out.cpp
   LIBS batchkit_table batchkit_console PLATFORM file)
-batchkit_test(cellpick_test SOURCES cellpick_test.cpp LIBS batchkit_console PROGRAMS cellpick)
+# Its case of a length beyond 32 bits makes a sparse file of 4 GiB and 11 bytes.
+batchkit_test(cellpick_test SOURCES cellpick_test.cpp LIBS batchkit_console PROGRAMS cellpick
+  FILE_SIZE_LIMIT 4295032832)

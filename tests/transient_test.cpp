@@ -39,6 +39,17 @@ TEST_F(Transient, EachTextReplacesThePreviousOneAndTheLineEndBlanksTheLast)
     }
 }
 
+// A text wider than a 16-bit count is blanked as far as the count reaches.
+TEST_F(Transient, AWiderTextThanItsCountHoldsIsBlankedAsFarAsItReaches)
+{
+    std::string wide(40000, '7');
+    show_transient(wide.c_str());
+    EXPECT_EQ(shown_length, INT16_MAX);
+    recorded_out.clear();
+    msg_out("");
+    EXPECT_EQ(recorded_out.size(), 3u * INT16_MAX);
+}
+
 TEST_F(Transient, IsBlankedOnlyOnce)
 {
     show_transient("12");

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix/write_all.h"
 
 const int PLAT_READ_ONLY = O_RDONLY;
 const int PLAT_WRITE_ONLY = O_WRONLY;
@@ -30,7 +31,7 @@ const int PLAT_TRUNCATE = O_TRUNC;
 struct Copy {
     char* bytes;  // null: free
     uint32_t length;
-    bool kept;  // a pipe's or a FIFO's
+    bool kept;  // a pipe's or a FIFO's, whose bytes stay
     dev_t device;
     ino_t inode;
     int failure;  // 0, or the error number of the read that failed; then reads and the length fail
@@ -60,58 +61,10 @@ static int64_t measured_length = 0;
 // each of them and every write, to standard output as well as to files.
 [[maybe_unused]] static const bool file_size_signal_ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
-// A standard stream closed at start stays closed. Its descriptor is taken at start by
-// a stand-in, so that no file the program opens takes it (the console's messages would
-// land in that file): the read end of a pipe without a writer, which is read as empty
-// and fails every write as a closed descriptor does. Its device and inode tell a name
-// of it (/dev/stdin, /dev/fd/0, /proc/self/fd/0, ...), which then opens as a missing
-// file. Made as the program starts, before any file can take such a descriptor.
-static bool stand_in_placed;
-static dev_t stand_in_device;
-static ino_t stand_in_inode;
-
-static void fill_closed_streams()
-{
-    pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-    if (poll(streams, 3, 0) < 0)
-        return;
-    bool closed[3];
-    bool any = false;
-    for (int fd = 0; fd < 3; fd++) {
-        closed[fd] = (streams[fd].revents & POLLNVAL) != 0;
-        any = any || closed[fd];
-    }
-    int ends[2];
-    if (!any || pipe2(ends, O_CLOEXEC) != 0)
-        return;
-    // The ends take the lowest free descriptors, so the read end is a closed stream's;
-    // the write end may be another's, which the read end then replaces.
-    for (int fd = 0; fd < 3; fd++)
-        if (closed[fd] && fd != ends[0])
-            dup2(ends[0], fd);
-    if (ends[1] > STDERR_FILENO)
-        close(ends[1]);
-    struct stat info;
-    if (fstat(ends[0], &info) == 0) {
-        stand_in_placed = true;
-        stand_in_device = info.st_dev;
-        stand_in_inode = info.st_ino;
-    }
-}
-
-[[maybe_unused]] static const bool closed_streams_filled = (fill_closed_streams(), true);
-
-static bool names_stand_in(const char* name)
-{
-    struct stat info;
-    return stand_in_placed && stat(name, &info) == 0 && info.st_dev == stand_in_device &&
-           info.st_ino == stand_in_inode;
-}
-
 static Spool* spool_of(int16_t handle)
 {
     for (Spool& spool : spools)
-        if (spool.handle == handle && spool.copy != nullptr)
+        if (spool.copy != nullptr && spool.handle == handle)
             return &spool;
     return nullptr;
 }
@@ -124,21 +77,27 @@ static Spool* free_spool()
     return nullptr;
 }
 
-// The kept copy of the pipe or FIFO that name stands for, or null. It is looked for
-// before the open, which for a FIFO would wait for a writer; while nothing is kept,
-// there is nothing to look for, and a regular file costs no extra call.
-static Copy* kept_copy_of(const char* name)
+// Leaves in *kept the kept copy of the pipe or FIFO that name stands for, or null. It
+// is looked for before the open, which for a FIFO would wait for a writer; while
+// nothing is kept, there is nothing to look for, and a regular file costs no extra
+// call. False, with errno set, when name cannot be looked up: opened, it might be a
+// pipe already read to its end, which would read as empty, or a FIFO that waits for
+// good.
+static bool find_kept_copy(const char* name, Copy** kept)
 {
+    *kept = nullptr;
     bool any_kept = false;
     for (const Copy& copy : copies)
-        any_kept = any_kept || (copy.bytes != nullptr && copy.kept);
+        any_kept = any_kept || copy.kept;
     struct stat info;
-    if (!any_kept || stat(name, &info) != 0 || !S_ISFIFO(info.st_mode))
-        return nullptr;
+    if (!any_kept)
+        return true;
+    if (stat(name, &info) != 0)
+        return false;
     for (Copy& copy : copies)
-        if (copy.bytes != nullptr && copy.kept && copy.device == info.st_dev && copy.inode == info.st_ino)
-            return &copy;
-    return nullptr;
+        if (copy.kept && S_ISFIFO(info.st_mode) && copy.device == info.st_dev && copy.inode == info.st_ino)
+            *kept = &copy;
+    return true;
 }
 
 static ssize_t read_fully(int fd, char* buffer, size_t count)
@@ -196,9 +155,9 @@ static int16_t refuse(int fd, int number)
     return -1;
 }
 
-// A file must never take the place of a closed standard stream: the console's
-// messages would then land in it. Where no stand-in could be made at start (no two
-// descriptors were free), it moves above them, and the stream stays closed. At the
+// A file must never take the place of a standard stream closed at start: the
+// console's messages would then land in it. It moves above them, and the stream stays
+// closed, so that a name of it (/dev/stdin, /dev/fd/1) is a missing file. At the
 // open-file limit Linux refuses the move with EINVAL: there are too many open files.
 static int above_standard_streams(int fd)
 {
@@ -243,12 +202,11 @@ static int16_t open_kept(Copy* copy)
 int16_t plat_open(const char* name, int mode, int permission)
 {
     bool reading = (mode & O_ACCMODE) == O_RDONLY;
-    if (names_stand_in(name)) {
-        errno = ENOENT;
+    Copy* kept = nullptr;
+    if (reading && !find_kept_copy(name, &kept))
         return -1;
-    }
-    if (Copy* copy = reading ? kept_copy_of(name) : nullptr)
-        return open_kept(copy);
+    if (kept != nullptr)
+        return open_kept(kept);
     int fd = open_descriptor(name, mode, permission);
     if (fd < 0)
         return -1;
@@ -285,21 +243,12 @@ int32_t plat_read(int16_t handle, void* buffer, uint16_t count)
 
 int32_t plat_write(int16_t handle, const void* buffer, uint16_t count)
 {
-    const char* bytes = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t put = write(handle, bytes + done, count - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        // No more room, whether the disk, the user's quota or the file size limit ran
-        // out: a short count, as file access expects it of a full disk.
-        if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-            break;
-        if (put < 0)
-            return -1;
-        if (put == 0)
-            break;
-        done += static_cast<size_t>(put);
+    size_t done;
+    int failure = posix_write_all(handle, static_cast<const char*>(buffer), count, &done);
+    // No more room: a short count, as file access expects it of a full disk.
+    if (failure != 0 && !posix_no_room(failure)) {
+        errno = failure;
+        return -1;
     }
     return static_cast<int32_t>(done);
 }

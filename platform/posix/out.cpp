@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "platform/out.h"
 #include "platform/out_system.h"
 #include "platform/posix/locale_name.h"
+#include "platform/posix/write_all.h"
 
 const int16_t PLAT_STDOUT_HANDLE = STDOUT_FILENO;
 const bool PLAT_LF_AS_CR_LF = false;
@@ -22,27 +22,9 @@ const bool PLAT_LF_AS_CR_LF = false;
 // each of them and every write, to standard output as well as to files.
 [[maybe_unused]] static const bool pipe_signal_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
-// Writes all bytes to fd. Returns 0, or the error number of the write that failed. A
-// write that makes no progress has found no room.
-static int write_all(int fd, const char* bytes, size_t count, size_t* done)
-{
-    *done = 0;
-    while (*done < count) {
-        ssize_t put = write(fd, bytes + *done, count - *done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        if (put == 0)
-            return ENOSPC;
-        *done += static_cast<size_t>(put);
-    }
-    return 0;
-}
-
 int plat_stdout_send(const char* bytes, size_t count, size_t* done)
 {
-    return write_all(STDOUT_FILENO, bytes, count, done);
+    return posix_write_all(STDOUT_FILENO, bytes, count, done);
 }
 
 // Whether the terminal's locale reads UTF-8. The C library knows the locales installed
@@ -77,11 +59,11 @@ StdoutForm plat_stdout_prepare()
 void plat_stderr_send(const char* bytes, size_t count)
 {
     size_t done;
-    write_all(STDERR_FILENO, bytes, count, &done);
+    posix_write_all(STDERR_FILENO, bytes, count, &done);
 }
 
-// Standard output open for writing only counts: the stand-in for a standard stream
-// closed at start is open for reading alone (platform/posix/file.cpp).
+// Standard output open for writing only counts: one that the parent opened for reading
+// alone cannot take the table, which then goes to the file by its name.
 bool plat_stdout_named(const char* name)
 {
     int flags = fcntl(STDOUT_FILENO, F_GETFL);
@@ -93,8 +75,7 @@ bool plat_stdout_named(const char* name)
            out.st_ino == named.st_ino;
 }
 
-// No more room, whether the disk, the user's quota or the file size limit ran out.
 bool plat_stdout_no_room(int error)
 {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+    return posix_no_room(error);
 }

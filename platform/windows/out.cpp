@@ -28,17 +28,31 @@ static bool err_on_console;
 static bool err_ready;
 
 // Writes all bytes to handle. Returns 0, or the error code of the write that failed;
-// done tells how many went out. A write that makes no progress has found no room.
+// done tells how many went out. A write to a file that makes no progress has found no
+// room. A pipe that the parent left in PIPE_NOWAIT mode takes only what fits (wine:
+// only a write that fits whole) and nothing while it is full: its mode belongs to
+// every process that shares it, so it is not changed; smaller writes are tried until
+// one fits, and with one byte the reader is waited for, a millisecond at a time, as
+// nothing tells when such a pipe has room. The bytes and their order are those of a
+// blocking write.
 static DWORD write_all(HANDLE handle, const char* bytes, size_t count, size_t* done)
 {
     *done = 0;
+    DWORD largest = MAXDWORD;  // the largest part tried next
     while (*done < count) {
         DWORD put = 0;
-        DWORD part = static_cast<DWORD>(count - *done);
+        size_t left = count - *done;
+        DWORD part = left < largest ? static_cast<DWORD>(left) : largest;
         if (!WriteFile(handle, bytes + *done, part, &put, nullptr))
             return GetLastError();
-        if (put == 0)
+        if (put == 0 && GetFileType(handle) != FILE_TYPE_PIPE)
             return ERROR_DISK_FULL;
+        if (put == 0 && part > 1)
+            largest = part / 2;
+        else if (put == 0)
+            Sleep(1);
+        else
+            largest = MAXDWORD;
         *done += put;
     }
     return 0;

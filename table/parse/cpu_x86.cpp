@@ -33,9 +33,9 @@ static bool features_run()
 #else
 // The processor and the system are asked by running one instruction of each extension
 // that the path is compiled for, with SIGILL caught: a processor without the extension,
-// or a system that does not save the AVX registers, raises it. That is a few system
-// calls, where each CPUID traps to the hypervisor under one, several microseconds each,
-// about what the AVX2 path saves on a whole table.
+// or a system that does not save the AVX registers, raises it. That is three or four
+// system calls, well under a microsecond, where each CPUID traps to the hypervisor
+// under one, several microseconds each, about what the AVX2 path saves on a whole table.
 static sigjmp_buf probe_failed;
 
 static void on_illegal_instruction(int)
@@ -54,19 +54,33 @@ static void on_illegal_instruction(int)
     __asm__ volatile("pclmulqdq $0, %%xmm1, %%xmm1" ::: "xmm1");  // PCLMUL
 }
 
+// Whatever the parent left: SIGILL blocked, ignored or at its default. A SIGILL that an
+// instruction raises while it is blocked ends the process, handler or not, so it is
+// unblocked for the probe; the mask and the action are put back as they were. The
+// handler leaves the mask as it found it (SA_NODEFER, nothing added), so the jump back
+// needs no mask of its own.
 static bool features_run()
 {
+    sigset_t illegal;
+    sigset_t mask_before;
+    sigemptyset(&illegal);
+    sigaddset(&illegal, SIGILL);
+    if (sigprocmask(SIG_UNBLOCK, &illegal, &mask_before) != 0)
+        return false;
     struct sigaction catching = {};
     struct sigaction before = {};
     catching.sa_handler = on_illegal_instruction;
     catching.sa_flags = SA_NODEFER;
     sigemptyset(&catching.sa_mask);
-    if (sigaction(SIGILL, &catching, &before) != 0)
-        return false;
-    bool runs = sigsetjmp(probe_failed, 0) == 0;
-    if (runs)
-        run_each_extension();
-    sigaction(SIGILL, &before, nullptr);
+    bool runs = sigaction(SIGILL, &catching, &before) == 0;
+    if (runs) {
+        runs = sigsetjmp(probe_failed, 0) == 0;
+        if (runs)
+            run_each_extension();
+        sigaction(SIGILL, &before, nullptr);
+    }
+    if (sigismember(&mask_before, SIGILL) == 1)
+        sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     return runs;
 }
 #endif

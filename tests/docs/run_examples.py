@@ -42,6 +42,7 @@ import difflib
 import os
 import pty
 import re
+import resource
 import secrets
 import shlex
 import select
@@ -59,6 +60,14 @@ import facts  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 300  # seconds for all commands of a document together
+# What the commands may write and take, so that a runaway program fails its document
+# within seconds and leaves the disk as it was: no file beyond FILE_SIZE_LIMIT bytes
+# (the examples' files are far smaller, but a wineserver that the run starts saves a
+# registry of about 3 MB), no core file, CPU_LIMIT seconds of processor time for each
+# process, and OUTPUT_LIMIT bytes of output read from them.
+FILE_SIZE_LIMIT = 16 << 20
+CPU_LIMIT = 60
+OUTPUT_LIMIT = 16 << 20
 
 SHELL_PROMPT = re.compile(r"\$ ")
 CMD_PROMPT = re.compile(r"[A-Z]:\\[^>\s]*>")
@@ -431,6 +440,50 @@ def expected_pattern(command):
     return re.compile(pattern, re.DOTALL)
 
 
+def limited(xfsz_ignored=False):
+    """What a child of the runner does before its exec: the limits above, which every
+    command it starts inherits. SIGXFSZ stays at its default, as a shell leaves it,
+    unless ignored: wine would report a write beyond the limit as done."""
+    def limit():
+        for which, value in ((resource.RLIMIT_FSIZE, FILE_SIZE_LIMIT), (resource.RLIMIT_CORE, 0),
+                             (resource.RLIMIT_CPU, CPU_LIMIT)):
+            resource.setrlimit(which, (value, value))
+        if xfsz_ignored:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    return limit
+
+
+def run_limited(command, **options):
+    """Runs command as subprocess.run does, its standard output and error apart, within
+    TIMEOUT and the limits above. Returns both and a note, empty unless a limit ended
+    it."""
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, start_new_session=True, **options)
+    out, err = bytearray(), bytearray()
+    got = {process.stdout.fileno(): out, process.stderr.fileno(): err}
+    open_ends = list(got)
+    deadline = time.monotonic() + TIMEOUT
+    note = b""
+    while open_ends and not note:
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select(open_ends, [], [], max(left, 0))
+        if not ready:
+            note = b"[the commands took more than %d seconds]" % TIMEOUT
+        for end in ready:
+            chunk = os.read(end, 65536)
+            got[end] += chunk
+            if not chunk:
+                open_ends.remove(end)
+            elif len(got[end]) > OUTPUT_LIMIT:
+                note = b"[the commands printed more than %d bytes]" % OUTPUT_LIMIT
+    if note:
+        os.killpg(process.pid, signal.SIGKILL)
+    process.stdout.close()
+    process.stderr.close()
+    process.wait()
+    return bytes(out), bytes(err), note
+
+
 def run_on_terminal(script, work, env):
     """Runs bash on script with a pseudo-terminal as its output, which passes every
     byte as written (no CR added before LF). Returns the bytes the terminal got."""
@@ -440,7 +493,7 @@ def run_on_terminal(script, work, env):
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
     process = subprocess.Popen(["bash", "--noprofile", "--norc", script], cwd=work, env=env,
                                stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
-                               start_new_session=True)
+                               start_new_session=True, preexec_fn=limited())
     os.close(slave)
     got = bytearray()
     deadline = time.monotonic() + TIMEOUT
@@ -460,6 +513,10 @@ def run_on_terminal(script, work, env):
                 if not chunk:
                     break
                 got += chunk
+                if len(got) > OUTPUT_LIMIT:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    got += b"\n[the commands printed more than %d bytes]\n" % OUTPUT_LIMIT
+                    break
             elif process.poll() is not None:
                 # The shell is gone; a program it left behind may still hold the terminal.
                 try:
@@ -512,14 +569,12 @@ def run_cmd(examples, work, helper, args):
         f.write("\r\n".join(runner).encode("ascii") + b"\r\n")
     env = dict(os.environ)
     env.update(WINEPATH=windows_path(args.bin), WINEDEBUG="-all")
-    try:
-        result = subprocess.run([args.wine, "cmd", "/c", windows_path(path)], cwd=work, env=env,
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-        got = result.stdout
-        if result.stderr:
-            got += b"\r\n[standard error: " + result.stderr[-2000:] + b"]\r\n"
-    except subprocess.TimeoutExpired as e:
-        got = (e.stdout or b"") + b"\r\n[the commands took more than %d seconds]\r\n" % TIMEOUT
+    got, errors, note = run_limited([args.wine, "cmd", "/c", windows_path(path)], cwd=work, env=env,
+                                    preexec_fn=limited(xfsz_ignored=True))
+    if errors:
+        got += b"\r\n[standard error: " + errors[-2000:] + b"]\r\n"
+    if note:
+        got += b"\r\n" + note + b"\r\n"
     split_output(commands, got, salt, b"\r\n")
 
 
@@ -563,8 +618,8 @@ def check_commands(document, examples):
             if command.status is None:
                 problems.append(f"{document}:{command.line}: {command.text.splitlines()[0]}\n"
                                 "  did not run to its end: the commands stopped before it or in it;"
-                                " what they printed after the last command that ended:\n    "
-                                + "\n    ".join(visible(command.got)))
+                                " the last lines they printed after the last command that ended:\n    "
+                                + "\n    ".join(visible(command.got)[-20:]))
                 continue
             if example.kind == "cmd":
                 # The lines of a text in CR LF keep their CR; a page's lines get theirs here.
@@ -649,9 +704,8 @@ def program_texts(args, timing):
     try:
         env = dict(os.environ, PATH=args.bin + os.pathsep + os.environ.get("PATH", ""), FAULTY=args.faulty)
         command = ["sh", args.texts] + (["--timing"] if timing else [])
-        result = subprocess.run(command, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=TIMEOUT)
-        return result.stdout.decode("cp866")
+        out, errors, note = run_limited(command, cwd=work, env=env, preexec_fn=limited())
+        return b"\n".join((out, errors, note)).decode("cp866")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

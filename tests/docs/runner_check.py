@@ -157,6 +157,14 @@ Input files of more than 60000 bytes are refused.
 
 It took 0.482 ms.
 """, 0, "pending measurement: lines 5-5 (bench/results/none.txt)"),
+    ("a command that writes a file without end stops at the file size limit", "endless.md", """\
+    $ head -c 50000000 /dev/zero > big; echo "$? $(stat -c %s big)"
+    0 50000000
+""", 1, "+153 16777216"),
+    ("a command that prints without end is ended", "flood.md", """\
+    $ yes
+    y
+""", 1, "[the commands printed more than 16777216 bytes]"),
 ]
 
 # The claims of each fixture that has some: its own, or changed.

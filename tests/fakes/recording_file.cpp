@@ -1,5 +1,7 @@
 #include "tests/fakes/recording_file.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 
 const int PLAT_READ_ONLY = O_RDONLY;
@@ -10,11 +12,17 @@ const int PLAT_TRUNCATE = O_TRUNC;
 
 RecordedFile recorded_file;
 static int error_number;
+static size_t recorded_count;
+
+// Far beyond what any test has the writer write: a writer that writes without end
+// fails its test at once instead of taking the machine's memory.
+inline constexpr size_t RECORDED_AT_MOST = 16 << 20;
 
 void recorded_file_reset()
 {
     recorded_file = RecordedFile{};
     error_number = 0;
+    recorded_count = 0;
 }
 
 std::string recorded_bytes()
@@ -50,6 +58,12 @@ int32_t plat_write(int16_t, const void* buffer, uint16_t count)
     if (recorded_file.room >= 0)
         recorded_file.room -= put;
     recorded_file.pieces.emplace_back(static_cast<const char*>(buffer), static_cast<size_t>(put));
+    recorded_count += static_cast<size_t>(put);
+    if (recorded_count > RECORDED_AT_MOST) {
+        std::fprintf(stderr, "recording_file: more than %zu bytes written: a writer without end\n",
+                     RECORDED_AT_MOST);
+        std::abort();
+    }
     return static_cast<int32_t>(put);
 }
 

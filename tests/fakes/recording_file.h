@@ -2,7 +2,7 @@
 // its own piece, with its exact size, so that a test sees where the writer cut its
 // output. Opens succeed with one handle unless a test makes them fail; a disk of
 // limited room takes writes short once it is full, as a full disk does. Reads find
-// an empty file.
+// an empty file. A writer that writes more than 16 MiB in all ends the test.
 #pragma once
 
 #include <cstdint>

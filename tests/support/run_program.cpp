@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -56,25 +57,41 @@ std::string starter_for(const std::string& path)
     return !qemu.empty() && !kind.empty() && kind == OWN_KIND ? qemu : std::string();
 }
 
-void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv)
+void make_exec_command(ExecCommand* command, const std::string& starter, const std::string& path,
+                       const std::string& argv0, const std::vector<std::string>& args)
 {
-    if (starter.empty()) {
-        execv(path.c_str(), argv.data());
-        return;
-    }
     // qemu's -0 gives the program its entry 0; the sysroot comes from QEMU_LD_PREFIX.
-    std::string program = starter;
-    std::string flag = "-0";
-    std::string target = path;
-    std::vector<char*> qemu_argv{program.data(), flag.data(), argv[0], target.data()};
-    qemu_argv.insert(qemu_argv.end(), argv.begin() + 1, argv.end());
-    execv(program.c_str(), qemu_argv.data());
+    command->words.clear();
+    if (!starter.empty())
+        command->words = {starter, "-0", argv0.empty() ? path : argv0, path};
+    else
+        command->words = {argv0.empty() ? path : argv0};
+    command->words.insert(command->words.end(), args.begin(), args.end());
+    command->file = starter.empty() ? path : starter;
+    command->argv.clear();
+    for (std::string& word : command->words)
+        command->argv.push_back(word.data());
+    command->argv.push_back(nullptr);
 }
 
 static void set_limit(int resource, long value)
 {
     rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
     setrlimit(resource, &limit);
+}
+
+// Both limits survive exec, also into qemu, which writes and runs for the program. A
+// shell starts a program with SIGXFSZ at its default, whatever the test runner
+// ignores: it then ends a program that does not see to it itself.
+void exec_limited(const ExecCommand& command, long file_size, unsigned seconds)
+{
+    set_limit(RLIMIT_FSIZE, file_size);
+    set_limit(RLIMIT_CORE, 0);
+    signal(SIGXFSZ, SIG_DFL);
+    signal(SIGALRM, SIG_DFL);
+    alarm(seconds);
+    execv(command.file.c_str(), command.argv.data());
+    _exit(127);
 }
 
 // The descriptors a child gets: its output and errors where they go (-1: the test's
@@ -85,8 +102,23 @@ struct ChildFds {
     int started;
 };
 
-static void exec_child(const std::string& starter, const std::string& path,
-                       const std::vector<std::string>& args, const RunOptions& options, const ChildFds& fds)
+static void set_signals(const RunOptions& options)
+{
+    signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    for (int number : options.ignored_signals)
+        signal(number, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int number : options.blocked_signals)
+        sigaddset(&blocked, number);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
+// What the child does between fork and exec allocates nothing: a test that starts
+// programs from several threads forks while another thread may hold the allocator's
+// lock, which a sanitizer's allocator does not give back in the child.
+[[noreturn]] static void exec_child(const ExecCommand& command, const RunOptions& options,
+                                    const ChildFds& fds)
 {
     if (fds.out >= 0)
         dup2(fds.out, STDOUT_FILENO);
@@ -107,28 +139,12 @@ static void exec_child(const std::string& starter, const std::string& path,
         _exit(126);
     if (options.open_file_limit > 0)
         set_limit(RLIMIT_NOFILE, options.open_file_limit);
-    if (options.file_size_limit > 0)
-        set_limit(RLIMIT_FSIZE, options.file_size_limit);
     if (options.address_space_limit > 0)
         set_limit(RLIMIT_AS, options.address_space_limit);
-    // A shell starts a program with these signals at their default, whatever the test
-    // runner ignores: SIGXFSZ then ends a program that does not see to it itself.
-    signal(SIGXFSZ, SIG_DFL);
-    signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    set_signals(options);
     if (options.umask >= 0)
         umask(static_cast<mode_t>(options.umask));
-    if (options.time_limit > 0) {
-        signal(SIGALRM, SIG_DFL);
-        alarm(options.time_limit);
-    }
-    std::vector<char*> argv;
-    std::string argv0 = options.argv0.empty() ? path : options.argv0;
-    argv.push_back(argv0.data());
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    exec_program(starter, path, argv);
-    _exit(127);
+    exec_limited(command, options.file_size_limit, options.time_limit);
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -138,15 +154,40 @@ static double seconds_between(SteadyClock::time_point from, SteadyClock::time_po
     return std::chrono::duration<double>(to - from).count();
 }
 
-static std::string read_to_end(int fd)
+// Reads the child's captured streams (-1: not captured) to their ends, both at once,
+// so that neither waits for the other. A child that writes more than limit bytes to
+// one of them is ended.
+static void read_captured(pid_t child, int out_fd, int err_fd, size_t limit, std::string* out,
+                          std::string* err)
 {
-    std::string bytes;
+    pollfd ends[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* into[2] = {out, err};
     char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    return bytes;
+    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+        if (poll(ends, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int k = 0; k < 2; k++) {
+            if (ends[k].fd < 0 || ends[k].revents == 0)
+                continue;
+            ssize_t got = read(ends[k].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                close(ends[k].fd);
+                ends[k].fd = -1;
+                continue;
+            }
+            into[k]->append(buffer, static_cast<size_t>(got));
+            if (into[k]->size() > limit)
+                kill(child, SIGKILL);
+        }
+    }
+    for (const pollfd& end : ends)
+        if (end.fd >= 0)
+            close(end.fd);
 }
 
 // A coverage build's runtime writes its profile as the program ends, and says so on
@@ -177,13 +218,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if ((capture && pipe(out_pipe) != 0) || (options.capture_errors && pipe(err_pipe) != 0) ||
         pipe2(start_pipe, O_CLOEXEC) != 0)
         return RunResult{-1, "", ""};
-    std::string starter = starter_for(path);
+    ExecCommand command;
+    make_exec_command(&command, starter_for(path), path, options.argv0, args);
     fflush(nullptr);
     SteadyClock::time_point called = SteadyClock::now();
     pid_t child = fork();
     if (child == 0)
-        exec_child(starter, path, args, options,
-                   {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
+        exec_child(command, options, {capture ? out_pipe[1] : options.output_fd, err_pipe[1], start_pipe[1]});
     for (int fd : {out_pipe[1], err_pipe[1], start_pipe[1]})
         if (fd >= 0)
             close(fd);
@@ -192,8 +233,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     SteadyClock::time_point started = SteadyClock::now();
     close(start_pipe[0]);
-    std::string out = capture ? read_to_end(out_pipe[0]) : "";
-    std::string err = options.capture_errors ? without_profile_errors(read_to_end(err_pipe[0])) : "";
+    std::string out;
+    std::string err;
+    read_captured(child, out_pipe[0], err_pipe[0], static_cast<size_t>(options.file_size_limit), &out, &err);
+    err = without_profile_errors(err);
     int status = 0;
     waitpid(child, &status, 0);
     SteadyClock::time_point ended = SteadyClock::now();

@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+// What a program that a test starts may do at most, so that a runaway one fails its
+// test within seconds and leaves the disk as it was. No program of the set writes a
+// file or a stream of more than about 230 KB (a table holds at most 65516 bytes, and
+// colmerge joins two); a test whose program must write more sets its own limit.
+inline constexpr long PROGRAM_WRITE_LIMIT = 1L << 20;  // bytes
+inline constexpr unsigned PROGRAM_TIME_LIMIT = 60;  // seconds
+
 struct RunOptions {
     std::string argv0 = {};  // entry 0 as the program receives it; empty: the program's path
     // Windows: the arguments and argv0 are UTF-8, and each character reaches the program
@@ -14,9 +21,12 @@ struct RunOptions {
     bool utf8_args = false;
     std::string directory = {};  // working directory of the child; empty: the test's own
     long open_file_limit = 0;  // above 0: RLIMIT_NOFILE of the child
-    // Above 0: RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which
-    // ends the program at a write beyond the limit unless the program ignores it.
-    long file_size_limit = 0;
+    // RLIMIT_FSIZE of the child, in bytes. SIGXFSZ starts at its default, which ends
+    // the program at a write beyond the limit unless the program ignores it. Of each
+    // captured stream the runner takes as much, and ends the program beyond it
+    // (RunResult::exit_code). Windows has no such limit of its own; under wine the
+    // test's limit (tests/support/emulated.sh) holds for the programs too.
+    long file_size_limit = PROGRAM_WRITE_LIMIT;
     long address_space_limit = 0;  // above 0: RLIMIT_AS of the child, in bytes (ulimit -v)
     int input_fd = -1;  // 0 or more: the child's standard input; otherwise /dev/null
     bool input_closed = false;  // the child starts with its standard input closed
@@ -26,14 +36,21 @@ struct RunOptions {
     // where a sanitizer's report stays to be seen.
     bool capture_errors = false;
     bool sigpipe_ignored = false;  // the child starts with SIGPIPE ignored, else at its default
+    // POSIX: the signals that the child starts with blocked (none else), and with
+    // ignored, as a parent may leave them: both survive exec.
+    std::vector<int> blocked_signals = {};
+    std::vector<int> ignored_signals = {};
     int umask = -1;  // 0 or more: the child's umask; otherwise the test's own
-    // Above 0: seconds after which SIGALRM ends the child, so that a program that waits
-    // for good fails its test instead of holding it up.
-    unsigned time_limit = 0;
+    // Seconds after which the program is ended (on POSIX by SIGALRM), so that one that
+    // waits or loops for good fails its test instead of holding it up; 0: never.
+    unsigned time_limit = PROGRAM_TIME_LIMIT;
 };
 
 struct RunResult {
-    int exit_code;  // the exit status, or 128 + signal number when a signal ended it
+    // The exit status, or 128 + signal number when a signal ended it: 142 (SIGALRM)
+    // beyond the time limit, 137 (SIGKILL) beyond the limit of a captured stream, on
+    // Windows as well.
+    int exit_code;
     // Standard output as a script reads it. On Windows, where the programs end their
     // lines with CR LF as DOS programs did, each CR LF reads as LF here.
     std::string out;
@@ -61,10 +78,22 @@ std::string qemu_program();
 // descriptor left to read the file with. POSIX only.
 std::string starter_for(const std::string& path);
 
-// Replaces the calling process with the program at path, started with argv (entry 0
-// first, ended by a null pointer), through starter when that is not empty. Returns
-// only if the program could not be started. POSIX only.
-void exec_program(const std::string& starter, const std::string& path, const std::vector<char*>& argv);
+// The program at path as exec starts it: through starter when that is not empty, with
+// argv0 (empty: path) as its entry 0 and args after it. Made before a fork, so that the
+// child allocates nothing. POSIX only.
+struct ExecCommand {
+    std::string file;
+    std::vector<std::string> words;
+    std::vector<char*> argv;  // into words, ended by a null pointer
+};
+void make_exec_command(ExecCommand* command, const std::string& starter, const std::string& path,
+                       const std::string& argv0, const std::vector<std::string>& args);
+
+// In a child of a test: puts the process under the limits of what a program may write
+// (file_size bytes, no core file) and of its time (seconds, then SIGALRM; 0: none),
+// then replaces it with the command. Ends the child with 127 if the program could not
+// be started. POSIX only.
+[[noreturn]] void exec_limited(const ExecCommand& command, long file_size, unsigned seconds);
 
 // The child gets descriptors 0, 1 and 2 and no others, so that a limit on open files
 // counts from 3, as for a program that a shell starts. On Windows (CreateProcessW, the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <io.h>
+#include <thread>
 #include <windows.h>
 
 std::string program_path(const std::string& program)
@@ -101,16 +102,35 @@ static std::string as_text(const std::string& bytes)
     return text;
 }
 
-// Reads a pipe's read end to its end and closes it.
-static std::string read_to_end(HANDLE read_end)
+// Reads a pipe's read end to its end and closes it. A process that writes more than
+// limit bytes there is ended, with the code that SIGKILL gives on POSIX.
+static std::string read_to_end(HANDLE read_end, HANDLE process, size_t limit)
 {
     std::string bytes;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         bytes.append(buffer, got);
+        if (bytes.size() > limit)
+            TerminateProcess(process, 128 + 9);
+    }
     CloseHandle(read_end);
     return bytes;
+}
+
+// A process that runs beyond its time is ended, with the code that SIGALRM gives on
+// POSIX, by a thread that waits for it that long.
+struct TimeLimit {
+    HANDLE process;
+    DWORD milliseconds;
+};
+
+static DWORD WINAPI end_when_late(void* given)
+{
+    const TimeLimit* limit = static_cast<const TimeLimit*>(given);
+    if (WaitForSingleObject(limit->process, limit->milliseconds) == WAIT_TIMEOUT)
+        TerminateProcess(limit->process, 128 + 14);
+    return 0;
 }
 
 // A pipe whose write end the child inherits; false when none could be made.
@@ -162,11 +182,24 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     for (HANDLE handle : {input, output, options.capture_errors ? errors : nullptr})
         if (handle != nullptr)
             CloseHandle(handle);
-    std::string raw = capture ? read_to_end(read_end) : "";
-    std::string err = options.capture_errors ? read_to_end(errors_read) : "";
+    TimeLimit time_limit{process.hProcess, options.time_limit > 0 ? options.time_limit * 1000 : INFINITE};
+    HANDLE watch = started ? CreateThread(nullptr, 0, end_when_late, &time_limit, 0, nullptr) : nullptr;
+    // Both streams are read at once, so that neither waits for the other.
+    size_t limit = static_cast<size_t>(options.file_size_limit);
+    std::string err;
+    std::thread errors_reader;
+    if (options.capture_errors)
+        errors_reader = std::thread([&] { err = read_to_end(errors_read, process.hProcess, limit); });
+    std::string raw = capture ? read_to_end(read_end, process.hProcess, limit) : "";
+    if (errors_reader.joinable())
+        errors_reader.join();
     if (!started)
         return RunResult{127, "", "", "the program did not start: error " + std::to_string(start_error)};
     WaitForSingleObject(process.hProcess, INFINITE);
+    if (watch != nullptr) {
+        WaitForSingleObject(watch, INFINITE);
+        CloseHandle(watch);
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count();
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);

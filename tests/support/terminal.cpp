@@ -63,9 +63,9 @@ std::string screen_text(const Screen& screen)
     return text;
 }
 
-[[noreturn]] static void exec_on_terminal(const std::string& starter, const std::string& path,
-                                          const std::vector<std::string>& args,
-                                          const TerminalOptions& options)
+inline constexpr unsigned TERMINAL_TIME_LIMIT = 20;  // seconds
+
+[[noreturn]] static void exec_on_terminal(const ExecCommand& command, const TerminalOptions& options)
 {
     termios settings;
     if (tcgetattr(STDOUT_FILENO, &settings) == 0) {
@@ -79,13 +79,7 @@ std::string screen_text(const Screen& screen)
         else
             putenv(const_cast<char*>(entry.c_str()));
     }
-    std::string argv0 = options.argv0.empty() ? path : options.argv0;
-    std::vector<char*> argv{argv0.data()};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    exec_program(starter, path, argv);
-    _exit(127);
+    exec_limited(command, PROGRAM_WRITE_LIMIT, TERMINAL_TIME_LIMIT);
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -109,14 +103,15 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
     int started[2];
     if (pipe2(started, O_CLOEXEC) != 0)
         return result;
-    std::string starter = starter_for(path);
+    ExecCommand command;
+    make_exec_command(&command, starter_for(path), path, options.argv0, args);
     SteadyClock::time_point called = SteadyClock::now();
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child < 0)
         return result;
     if (child == 0)
-        exec_on_terminal(starter, path, args, options);
+        exec_on_terminal(command, options);
     close(started[1]);
     char ignored;
     while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
@@ -127,7 +122,8 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
     auto since_start = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
     char buffer[65536];
     for (;;) {
-        if (since_start() > 20) {  // a run that never ends fails instead of hanging
+        // A run that never ends, or writes without end, fails instead of hanging.
+        if (since_start() > TERMINAL_TIME_LIMIT || result.out.size() > PROGRAM_WRITE_LIMIT) {
             kill(child, SIGKILL);
             break;
         }

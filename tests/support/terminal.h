@@ -44,7 +44,8 @@ struct TerminalRun {
 
 // Runs program (a name in the build's bin directory, or a path) with args on a fresh
 // pseudo-terminal and notes when the first line of the screen first reads `awaited`.
-// The terminal passes the bytes on unchanged ('\n' is not made "\r\n"). A run that
-// has not ended after 20 seconds is killed.
+// The terminal passes the bytes on unchanged ('\n' is not made "\r\n"). The program
+// runs under the limits of run_program (PROGRAM_WRITE_LIMIT for a file and for what it
+// writes to the terminal), and one that has not ended after 20 seconds is killed.
 TerminalRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                             const std::string& awaited = {}, const TerminalOptions& options = {});
