@@ -41,7 +41,9 @@ record_start() {
   done
   local commit state
   commit=$(git -C "$record_root" rev-parse --short HEAD 2>/dev/null || echo "not a git checkout")
-  if [ -n "$(git -C "$record_root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  # The runs kept in bench/results are no sources: a run right after a recorded one
+  # measures the same tree.
+  if [ -n "$(git -C "$record_root" status --porcelain --untracked-files=no -- . ':!bench/results' 2>/dev/null)" ]; then
     state="with uncommitted changes"
   else
     state="clean"
