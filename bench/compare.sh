@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Whole-program comparisons with hyperfine against the tools a user would pick instead.
-#   bench/compare.sh [BUILD_DIR]     default: build (configured as the normal build if missing)
-# Prints one line per comparison: the median of each command and the ratio of batchkit's
-# median to the fastest other one (below 1: batchkit is faster). Before timing, each
-# comparison checks that the commands give the same result, line ends aside (batchkit
-# writes CR LF, the standard tools LF), and says so in its last column. The timed runs
-# send every output to /dev/null (batchkit's output file is named so), so that no
-# command pays for the file system: overwriting an existing file costs the same for
-# every tool and is no part of its own work.
+# Whole-program comparisons with hyperfine against the tools a user would pick instead,
+# and against the floors of bench/floor.cpp, the least that a program's work costs.
+#   bench/compare.sh [--record] [--only REGEX] [--against OTHER_BUILD] [BUILD_DIR]
+# BUILD_DIR defaults to build (configured as the normal build if missing). Prints the
+# header and the lines of bench/recording.sh, one line a comparison, as a row of a
+# Markdown table: the median of each command (in brackets the lowest and highest of
+# its rounds' medians), the ratio of batchkit's median to the fastest other tool's and
+# to its floor's (the median of the rounds' ratios, in brackets the lowest and the
+# highest; below 1: batchkit is faster), and whether the commands gave the same result, line ends aside
+# (batchkit writes CR LF, the standard tools LF). --record keeps the text in
+# bench/results/compare.txt; --only takes the comparisons whose label matches REGEX;
+# --against times each batchkit command beside the same command of OTHER_BUILD, named
+# NAME@other, and adds the ratio of this build's median to that one's.
+# The timed runs send every output to /dev/null (batchkit's output file is named so),
+# so that no command pays for the file system, except where a name says "file": colcopy
+# and its floor also write a file, which every run overwrites.
 # On a machine that others use at the same time the load drifts while hyperfine runs
 # one command after the other, so each hyperfine run takes its commands in rounds, all
-# of them in every round, and the medians are of all the rounds' times together.
-# QUICK=1 takes fewer runs, for a trial of the script itself.
+# of them in every round, every other round in the reverse order.
+# QUICK=1 takes fewer runs, for a trial of the script itself; ROUNDS and RUNS other
+# numbers of rounds and of runs in each (below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/recording.sh
+record_start compare "$@"
+set -- ${record_args[@]+"${record_args[@]}"}
+only=.
+against=
+while [ $# -gt 0 ]; do
+  case $1 in
+  --only) only=$2; shift 2 ;;
+  --against) against=$(realpath -m "$2"); shift 2 ;;
+  *) break ;;
+  esac
+done
 build=$(realpath -m "${1:-build}")
 
 need() {  # need COMMAND PACKAGE: installs the Debian package when the command is missing
@@ -25,25 +45,21 @@ need bc bc
 need python3 python3-minimal
 
 programs=(ZEPT colcopy colmerge colmerge2 cellpick progname argcount arglist timer stopwatch)
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${programs[@]}" >/dev/null
+for dir in "$build" ${against:+"$against"}; do
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "${programs[@]}" >/dev/null
+done
 bin=$build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The floor shown beside start-up and colcopy (bench/floor.cpp), where it builds: a
-# program without a C library that writes one line, or reads a file and writes it.
-floor=()
-if [ "$(uname -m)" = x86_64 ] && c++ -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector \
+# The floors (bench/floor.cpp), where they build: a program without a C library that
+# writes one line (start-up), reads a file and writes colcopy's bytes in its pieces
+# (colcopy), or reads file 2 again for every row of file 1 (colmerge2).
+floor=
+if [ "$(uname -m)" = x86_64 ] && c++ -O2 -march=native -static -nostdlib -fno-pie -no-pie -fno-stack-protector \
   -fcf-protection=none -fno-exceptions -o "$work/floor" bench/floor.cpp 2>/dev/null; then
-  floor=(floor "$work/floor")
-fi
-# The floor shown beside colmerge2 (bench/floor_reread.c): for every row of file 1 the
-# system calls that read file 2 again, open, fstat, read and close, and the compare
-# with the bytes read before.
-reread=()
-if cc -O2 -static -o "$work/floor_reread" bench/floor_reread.c 2>/dev/null; then
-  reread=("$work/floor_reread")
+  floor=$work/floor
 fi
 cd "$work"
 
@@ -119,54 +135,107 @@ PY
 printf '(17+5)*3-2^4/2\n' >expression.bc
 
 # rounds: how many times each command is taken in turn; runs: its options for each
-# round (200 runs of each command in all, or 20 for the slowest).
-rounds=10
+# round (200 runs of each command in all, or 20 for the slowest). ROUNDS and RUNS
+# set them for all but the slowest: more rounds of fewer runs pair the commands more
+# closely, for a difference of a few percent.
+rounds=${ROUNDS:-10}
+runs=(--warmup 2 --runs "${RUNS:-20}")
 if [ "${QUICK:-0}" = 1 ]; then
   rounds=2
   runs=(--warmup 1 --runs 5)
-else
-  runs=(--warmup 2 --runs 20)
 fi
+record_note "rounds: $rounds, each command ${runs[1]} warm-up and ${runs[3]} timed runs a round; the merges of 5000 rows and more 5 rounds of 1 and 4"
+record_note "each time: the median of all runs, in brackets the lowest and highest median of a round; each ratio: the median of the rounds' ratios of the medians, in brackets the lowest and highest"
+record_note "columns: comparison | batchkit | other tools | floors | ratio to the fastest other tool | ratio to the floor | outputs"
+[ -n "$against" ] && record_note "NAME@other: the same command of $(basename "$against")"
 
-# compare LABEL CHECK NAME COMMAND [NAME COMMAND]...: the first command is batchkit's,
-# or the first $ours commands. CHECK tells whether the results agree; its text goes on
-# the line as it is. A command named floor is timed beside the others and shown, but
-# is no other tool: the ratio is to the fastest of those, and a second ratio is to the
-# floor.
+# compare LABEL CHECK NAME COMMAND [NAME COMMAND]...: one line. The first $ours
+# commands are batchkit's, the rest other tools', but for those named floor or
+# floor>file, the floors; CHECK tells whether the results agree, its text goes on the
+# line as it is. Each of batchkit's commands gets the ratio to the fastest other tool,
+# and, where its name is in $floored (all when empty), the ratio to the floor of its
+# own suffix (">file" or none). Only a label that matches $only is timed.
 ours=1
+floored=
 compare() {
   local label=$1 check=$2
   shift 2
+  grep -Eq -- "$only" <<<"$label" || return 0
+  local names=() commands=() k
+  for ((k = 1; k <= $#; k += 2)); do
+    names+=("${!k}")
+    local next=$((k + 1))
+    commands+=("${!next}")
+  done
+  if [ -n "$against" ]; then  # each of ours, then its twin from the other build
+    local twin_names=() twin_commands=()
+    for ((k = 0; k < ${#names[@]}; k++)); do
+      twin_names+=("${names[k]}")
+      twin_commands+=("${commands[k]}")
+      if ((k < ours)); then
+        twin_names+=("${names[k]}@other")
+        twin_commands+=("${commands[k]//$bin\//$against/bin/}")
+      fi
+    done
+    names=("${twin_names[@]}")
+    commands=("${twin_commands[@]}")
+  fi
+  # Every other round takes the commands in the reverse order, so that none is always
+  # the first or the one after another.
   local args=() round
   for ((round = 0; round < rounds; round++)); do
-    local pairs=("$@")
-    while [ ${#pairs[@]} -gt 0 ]; do
-      args+=(-n "${pairs[0]}" "${pairs[1]}")
-      pairs=("${pairs[@]:2}")
+    for ((k = 0; k < ${#names[@]}; k++)); do
+      local at=$k
+      ((round % 2 == 0)) || at=$((${#names[@]} - 1 - k))
+      args+=(-n "${names[at]}" "${commands[at]}")
     done
   done
   if ! hyperfine -N "${runs[@]}" --export-json run.json "${args[@]}" >/dev/null 2>hyperfine.log; then
     cat hyperfine.log >&2
     exit 1
   fi
-  python3 - "$label" "$check" "$ours" <<'PY'
+  record_figure "$(python3 - "$label" "$check" "$ours" "$floored" "${#names[@]}" <<'PY'
 import json, statistics, sys
-# Every round's times of a command together, in the order the commands came.
-merged = {}
-for r in json.load(open("run.json"))["results"]:
-    merged.setdefault(r["command"], []).extend(r["times"])
-results = [{"command": name, "median": statistics.median(times)} for name, times in merged.items()]
-count = int(sys.argv[3])
-tools = [r for r in results if r["command"] != "floor"]
-floors = [r for r in results if r["command"] == "floor"]
-ours, others = tools[:count], tools[count:]
-best = min(r["median"] for r in others)
-times = " | ".join(f"{r['command']} {r['median'] * 1e3:.3f} ms" for r in results)
-ratios = ", ".join(f"{r['median'] / best:.2f}" for r in ours)
-if floors:
-    ratios += " | to floor " + ", ".join(f"{r['median'] / floors[0]['median']:.2f}" for r in ours)
-print(f"{sys.argv[1]:<26} {times} | ratio {ratios} | {sys.argv[2]}")
+label, check, ours, floored, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4].split(), int(sys.argv[5])
+results = json.load(open("run.json"))["results"]
+names = [r["command"] for r in results[:count]]  # as the first round takes them
+# The times of each command, and its median in each round.
+times = {name: [] for name in names}
+rounds = {name: [] for name in names}
+for r in results:
+    times[r["command"]].extend(r["times"])
+    rounds[r["command"]].append(statistics.median(r["times"]))
+median = {name: statistics.median(times[name]) for name in names}
+ours_names = [n for n in names if not n.endswith("@other")][:ours]
+floors = [n for n in names if n.split(">")[0] == "floor"]
+others = [n for n in names if n not in ours_names and n not in floors and not n.endswith("@other")]
+
+def ms(name):
+    low, high = min(rounds[name]), max(rounds[name])
+    return f"{name} {median[name] * 1e3:.3f} ms ({low * 1e3:.3f}–{high * 1e3:.3f})"
+
+def ratio(name, to):
+    each = [a / b for a, b in zip(rounds[name], rounds[to])]
+    return f"{statistics.median(each):.2f} ({min(each):.2f}–{max(each):.2f})"
+
+def suffix(name):
+    return name[len(name.split(">")[0]):]
+
+best = min((n for n in others), key=lambda n: median[n], default=None)
+cells = [label, "; ".join(ms(n) for n in ours_names),
+         "; ".join(ms(n) for n in others) or "–", "; ".join(ms(n) for n in floors) or "–"]
+plain = [n for n in ours_names if suffix(n) == ""]
+cells.append("; ".join(f"{n} {ratio(n, best)}" if len(plain) > 1 else ratio(n, best) for n in plain)
+             if best else "–")
+to_floor = [(n, f) for n in ours_names if not floored or n in floored
+            for f in floors if suffix(f) == suffix(n)]
+cells.append("; ".join(f"{n} {ratio(n, f)}" for n, f in to_floor) or "–")
+if any(n.endswith("@other") for n in names):
+    cells.append("to other: " + "; ".join(f"{n} {ratio(n, n + '@other')}" for n in ours_names))
+cells.append(check)
+print("| " + " | ".join(cells) + " |")
 PY
+)"
 }
 
 # same FILE FILE: whether two outputs are equal once CR LF is read as LF.
@@ -174,25 +243,40 @@ same() {
   if cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2"); then echo "same output"; else echo "OUTPUT DIFFERS"; fi
 }
 
-# colcopy against cut and awk, with the floor: the same file read and written whole.
-# Its output is checked against the format's reading; cut passes a row without a comma
-# whole and splits quoted fields, so it differs on the empty, quoted and padded rows.
+# colcopy against cut and awk, and its floor: the file read in one call and as many
+# bytes as colcopy writes, in its pieces of 2048 bytes; both into /dev/null and into a
+# file. Its output is checked against the format's reading; cut passes a row without a
+# comma whole and splits quoted fields, so it differs on the empty, quoted and padded
+# rows.
+declare -A shape_names=([short]="short fields" [typical]="a typical table" [quoted]="quoted fields"
+  [empty]="empty rows" [long]="long fields")
 for shape in short typical quoted empty long; do
   file=copy_$shape.csv
   rows=$(awk 'END {print NR}' "$file")
   "$bin/colcopy" "$file" colcopy.csv
-  compare "colcopy $shape ($rows rows)" "$(same colcopy.csv copy_$shape.expected)" \
-    colcopy "$bin/colcopy $file /dev/null" cut "cut -d, -f1,2 $file" awk "awk -F, -v OFS=, {print\$1,\$2} $file" \
-    ${floor[0]:+floor "${floor[1]} $file /dev/null"}
+  size=$(stat -c %s colcopy.csv)
+  check=$(same colcopy.csv copy_$shape.expected)
+  floors=()
+  if [ -n "$floor" ]; then
+    "$floor" copy "$file" floor.csv "$size"
+    [ "$(stat -c %s floor.csv)" = "$size" ] || check+=", FLOOR WRITES OTHER SIZES"
+    floors=(floor "$floor copy $file /dev/null $size" "floor>file" "$floor copy $file floor.csv $size")
+  fi
+  ours=2
+  compare "colcopy, ${shape_names[$shape]}, $rows rows" "$check, $size bytes written" \
+    colcopy "$bin/colcopy $file /dev/null" "colcopy>file" "$bin/colcopy $file colcopy.csv" \
+    cut "cut -d, -f1,2 $file" awk "awk -F, -v OFS=, {print\$1,\$2} $file" ${floors[@]+"${floors[@]}"}
+  ours=1
 done
 
+declare -A width_names=([short]="three short fields" [medium]="five fields" [long]="eight long fields")
 for shape in short medium long; do
   a=${shape}_a.csv b=${shape}_b.csv
   rows=$(grep -c $'\r$' "$a")
   pipeline="paste -d, <(cut -d, -f2 $a) <(cut -d, -f1 $b)"
   "$bin/colmerge" "$a" "$b" colmerge.csv
   bash -c "$pipeline" >paste.csv
-  compare "colmerge $shape ($rows rows)" "$(same colmerge.csv paste.csv)" \
+  compare "colmerge, ${width_names[$shape]}, $rows rows" "$(same colmerge.csv paste.csv)" \
     colmerge "$bin/colmerge $a $b /dev/null" paste+cut "bash -c '$pipeline'"
 done
 
@@ -201,6 +285,7 @@ done
 # reads file 2 for every row of file 1. The results are checked against awk, which
 # splits a line without a comma as colmerge does; cut passes such a line whole, so
 # paste+cut differs for the rows of one character.
+declare -A growth_names=([empty]="empty rows" [char]="rows of one character" [abc]="rows a,b,c")
 for shape in empty char abc; do
   for file in $(ls ${shape}_*.csv | sort -t_ -k2 -n); do
     rows=$(grep -c $'\r$' "$file")
@@ -219,10 +304,13 @@ for shape in empty char abc; do
     fi
     [ "${QUICK:-0}" = 1 ] && rounds=1 && runs=(--warmup 1 --runs 3)
     ours=2
-    compare "merge $shape ($rows rows)" "$check" \
+    floored=colmerge2
+    size=$(stat -c %s "$file")
+    compare "merge, ${growth_names[$shape]}, $rows rows ($size bytes)" "$check" \
       colmerge "$bin/colmerge $file $file /dev/null" colmerge2 "$bin/colmerge2 $file $file /dev/null" \
-      paste+cut "bash -c '$pipeline'" ${reread[0]:+floor "${reread[0]} $file $file"}
+      paste+cut "bash -c '$pipeline'" ${floor:+floor "$floor reread $file $file"}
     ours=1
+    floored=
     runs=("${runs_saved[@]}")
     rounds=$rounds_saved
   done
@@ -230,7 +318,7 @@ done
 
 "$bin/cellpick" short_a.csv >cellpick.txt
 awk -F, 'NR == 3 {print $2; exit}' short_a.csv >awk.txt
-compare "cellpick short" "$(same cellpick.txt awk.txt)" \
+compare "cellpick, row 3 of three short fields" "$(same cellpick.txt awk.txt)" \
   cellpick "$bin/cellpick short_a.csv" awk "awk -F, NR==3{print\$2;exit} short_a.csv"
 
 # ZEPT prints "expression = value"; expr and bc print the value alone. expr has no '^'.
@@ -252,6 +340,8 @@ runs=("${runs_saved[@]}")
 for program in ZEPT colcopy colmerge colmerge2 cellpick progname argcount arglist; do
   runs_saved=("${runs[@]}")
   runs+=(-i)
-  compare "start-up $program" "-" "$program" "$bin/$program" true /bin/true ${floor[0]:+"${floor[@]}"}
+  compare "start-up, $program" "-" "$program" "$bin/$program" true /bin/true ${floor:+floor "$floor"}
   runs=("${runs_saved[@]}")
 done
+
+record_finish

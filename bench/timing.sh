@@ -4,12 +4,20 @@
 # into a file, into a pipe and to a terminal (a pseudo-terminal whose line discipline
 # adds nothing, so that the bytes counted are the bytes written), on the terminal once
 # in the C locale and once in C.UTF-8, where the Russian label goes out in UTF-8.
-#   bench/timing.sh [BUILD_DIR] [RUNS]     defaults: build, 3
-# Prints a Markdown table, each figure as the range over RUNS runs.
+#   bench/timing.sh [--record] [BUILD_DIR] [RUNS]     defaults: build, 3
+# Prints the header and the lines of bench/recording.sh, each line a row of a Markdown
+# table, each figure the range over RUNS runs; --record keeps them in
+# bench/results/timing.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/recording.sh
+record_start timing "$@"
+set -- ${record_args[@]+"${record_args[@]}"}
 build=$(realpath -m "${1:-build}")
 runs=${2:-3}
+record_note "runs: $runs of each program into each output, each started at a random point of a second"
+record_note "each figure: the lowest and the highest of the runs"
+record_note "columns: program | output | bytes written | CPU seconds | run time, s"
 
 command -v python3 >/dev/null || {
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-minimal >/dev/null
@@ -23,7 +31,9 @@ fi
 
 # The programs are started with posix_spawn, so that the processor time counted from
 # wait4 is the program's own and not that of a forked copy of the script.
-python3 - "$build/bin" "$runs" <<'PY'
+while read -r line; do
+  record_figure "$line"
+done < <(python3 - "$build/bin" "$runs" <<'PY'
 import os, random, sys, tempfile, termios, time
 
 bin_dir, runs = sys.argv[1], int(sys.argv[2])
@@ -81,8 +91,6 @@ def span(values, form):
     low, high = form.format(min(values)), form.format(max(values))
     return low if low == high else low + "–" + high
 
-print("| program | output | bytes written | CPU seconds | run time, s |")
-print("|---|---|---|---|---|")
 for program in ("timer", "stopwatch"):
     path = os.path.join(bin_dir, program)
     for sink, how in (("into a file", into_file), ("into a pipe", into_pipe),
@@ -93,3 +101,5 @@ for program in ("timer", "stopwatch"):
         print(f"| `{program}` | {sink} | {span(sizes, '{:,}')} | {span(cpus, '{:.3f}')} | {span(walls, '{:.2f}')} |",
               flush=True)
 PY
+)
+record_finish

@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "table/cursor.h"
+#include "table/table.h"
 #include "table/writer.h"
 
 namespace {
@@ -83,23 +81,21 @@ static char* find_byte(char* p, const char* readable, char b)
 // a call, in stores that may overlap.
 [[gnu::always_inline]] inline void copy_short(char* to, const char* from, size_t n)
 {
-    if (n < 4) {
-        if (n >= 2) {
-            std::memcpy(to, from, 2);
-            std::memcpy(to + n - 2, from + n - 2, 2);
-        } else if (n == 1) {
-            *to = *from;
-        }
-    } else if (n < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n < 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else {
+    if (n >= 16) {
         for (size_t k = 0; k + 16 < n; k += 16)
             std::memcpy(to + k, from + k, 16);
         std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+        *to = *from;
     }
 }
 
@@ -155,57 +151,18 @@ static void put_row_end(Place& w)
     w = {out_pos, out_limit};
 }
 
-namespace {
-// Where the NUL and LF bytes stand among the first 32 bytes of a row, one bit a byte;
-// both 0 where the row is not looked at that way, and then every search goes on from
-// the bytes themselves.
-struct Window {
-    uint32_t nul;
-    uint32_t lf;
-};
-}  // namespace
-
-static Window window_of(const char* row, const char* readable)
-{
-#if defined(__SSE2__)
-    if (readable - row >= 32) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
-        auto bits = [&](char b) {
-            __m128i wanted = _mm_set1_epi8(b);
-            return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted))) |
-                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted))) << 16;
-        };
-        return {bits('\0'), bits('\n')};
-    }
-#endif
-    (void)row;
-    (void)readable;
-    return {0, 0};
-}
-
-// The first byte b from c on, c in the row at row: from the window's bits where they
-// show it, else as find_byte finds it.
-static char* find_in_row(char* row, uint32_t bits, char* c, const char* readable, char b)
-{
-    size_t offset = static_cast<size_t>(c - row);
-    if (offset < 32 && (bits >> offset) != 0)
-        return c + std::countr_zero(bits >> offset);
-    return find_byte(c, readable, b);
-}
-
 // The fields of the row at.row, by the cursor's rules, then its row end; returns the
 // row's LF. A field ends at its NUL, a quoted one has a CR and the separator's NUL
 // after it, and the row ends where an LF follows. Past the row's last field every
 // field reads as an empty text, the row end's NUL.
-static char* put_row(Place& w, const Walk& at, const char* readable, const Window& window, uint16_t fields)
+static char* put_row(Place& w, const Walk& at, uint16_t fields)
 {
-    char* row = at.row;
-    char* c = row;
+    const char* readable = readable_end(at);
+    char* c = at.row;
     char* lf = nullptr;
     uint16_t k = 0;
     for (; k < fields && lf == nullptr; k++) {
-        char* end = find_in_row(row, window.nul, c, readable, '\0');
+        char* end = find_byte(c, readable, '\0');
         char* after = end + 1;
         if (*after == '\r')
             after += 2;
@@ -218,100 +175,8 @@ static char* put_row(Place& w, const Walk& at, const char* readable, const Windo
     for (; k < fields; k++)
         put_field(w, lf - 1, 0);
     put_row_end(w);
-    return lf != nullptr ? lf : find_in_row(row, window.lf, c, readable, '\n');
+    return lf != nullptr ? lf : find_byte(c, readable, '\n');
 }
-
-// A row of two fields or more, put as two fields, where its first 32 bytes show both
-// fields' ends and its LF, both fields hold 32 bytes at most, and a file's buffer has
-// room: each field goes as 32 bytes at once, and what lands past it is written over.
-// Returns the row's LF, or null when the row is not of that kind and nothing was put.
-// The LF is taken from the window first, so that the next row's look need not wait
-// for this row's fields.
-static char* put_two_short(Place& w, const Walk& at, const char* readable, const Window& window)
-{
-    char* row = at.row;
-    if (window.lf == 0 || out_base == nullptr || readable - row < 64 || !room_for(w, 80))
-        return nullptr;
-    char* lf = row + std::countr_zero(window.lf);
-    uint32_t nul = window.nul & (window.lf - 1) & ~window.lf;  // the row's own NULs, before its LF
-    if (nul == 0)
-        return nullptr;
-    size_t end1 = static_cast<size_t>(std::countr_zero(nul));
-    size_t start2 = end1 + 1 + (row[end1 + 1] == '\r' ? 2 : 0);
-    if (start2 >= 32 || (nul >> start2) == 0)
-        return nullptr;  // a row of one field
-    size_t end2 = start2 + static_cast<size_t>(std::countr_zero(nul >> start2));
-    size_t size2 = end2 - start2;
-    std::memcpy(w.pos, row, 32);
-    w.pos[end1] = ',';
-    std::memcpy(w.pos + end1 + 1, row + start2, 32);
-    char* last = w.pos + end1 + 1 + size2;
-    last[0] = '\r';
-    last[1] = '\n';
-    w.pos = last + 2;
-    return lf;
-}
-
-#if defined(__SSE2__)
-// One bit a byte for the 64 bytes at p: where they are b.
-static uint64_t bits_of(const char* p, char b)
-{
-    const __m128i wanted = _mm_set1_epi8(b);
-    uint64_t bits = 0;
-    for (ptrdiff_t part = 0; part < 4; part++) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
-                << (16 * part);
-    }
-    return bits;
-}
-
-static uint64_t below_bit(size_t n)
-{
-    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-}
-
-// Rows of two fields or more, put as two fields, as put_two_short puts them, for every
-// row that ends within the 64 bytes from at.row, as long as each is of that kind. The
-// places of all their NULs and LFs come from one look at the 64 bytes, so that no row
-// waits for the row before it to be read. With 64 rows still to come the end mark
-// lies past the 64 bytes. Returns the LF of the last row put, with at on the row after
-// it; null when none was put.
-static char* put_rows_in_block(Place& w, Walk& at, const char* readable)
-{
-    char* base = at.row;
-    if (out_base == nullptr || readable - base < 128)
-        return nullptr;
-    const uint64_t nul = bits_of(base, '\0');
-    uint64_t lfs = bits_of(base, '\n');
-    char* lf = nullptr;
-    size_t row = 0;  // where the next row starts, from base
-    for (; lfs != 0 && room_for(w, 160); lfs &= lfs - 1) {
-        size_t end = static_cast<size_t>(std::countr_zero(lfs));
-        uint64_t own = nul & below_bit(end) & ~below_bit(row);  // the row's NULs
-        size_t end1 = static_cast<size_t>(std::countr_zero(own));
-        size_t start2 = end1 + 1 + (base[end1 + 1] == '\r' ? 2 : 0);
-        if (start2 >= end || end1 - row > 32)
-            break;  // a row of one field, or a long first field
-        size_t end2 = static_cast<size_t>(std::countr_zero(own & ~below_bit(start2)));
-        size_t size2 = end2 - start2;
-        if (size2 > 32)
-            break;
-        std::memcpy(w.pos, base + row, 32);
-        w.pos[end1 - row] = ',';
-        std::memcpy(w.pos + end1 - row + 1, base + start2, 32);
-        char* last = w.pos + end1 - row + 1 + size2;
-        last[0] = '\r';
-        last[1] = '\n';
-        w.pos = last + 2;
-        lf = base + end;
-        row = end + 1;
-        at.rows_left -= at.rows_left > 0 ? 1 : 0;
-    }
-    at.row = base + row;
-    return lf;
-}
-#endif
 
 namespace {
 // An empty row as put_row writes it, fields - 1 commas, CR and LF, once and eight times.
@@ -392,19 +257,7 @@ void out_copy_rows(uint16_t fields)
                 continue;
             }
         }
-        const char* readable = readable_end(at);
-#if defined(__SSE2__)
-        if (fields == 2) {
-            if (char* last = put_rows_in_block(w, at, readable)) {
-                lf = last;
-                continue;
-            }
-        }
-#endif
-        const Window window = window_of(at.row, readable);
-        lf = fields == 2 ? put_two_short(w, at, readable, window) : nullptr;
-        if (lf == nullptr)
-            lf = put_row(w, at, readable, window, fields);
+        lf = put_row(w, at, fields);
         at.rows_left -= at.rows_left > 0 ? 1 : 0;
     }
     out_pos = w.pos;

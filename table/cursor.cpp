@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "platform/heap.h"
+#include "table/loader.h"
 
 namespace {
 // empty_table with its text behind it: the start mark followed at once by the end mark.

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "table/loader.h"
+#include "table/table.h"
 
 extern Table* table_current;  // null when no table is current
 extern char* table_cursor;  // into the current table's text; null when none is current

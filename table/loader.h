@@ -1,36 +1,17 @@
 // The table loader: reads a whole table file into one heap block and parses it there
 // in a single pass. Commas and line ends become NUL bytes, so that every field is a
 // NUL-terminated string inside the block; the row count and the widest row's field
-// count are stored in the block's head. Nothing is copied, nothing else allocated.
-//
-// The parsed text behind the head: the start mark NUL LF; every field NUL-terminated;
-// a row ends with NUL LF; a field closed by a quote is followed by CR and one more NUL;
-// the end mark Ctrl-Z stands after the last row end.
+// count are stored in the block's head (table/table.h). Nothing is copied, nothing
+// else allocated.
 #pragma once
 
 #include <cstdint>
 
-struct Table {
-    uint16_t rows;  // number of rows
-    uint16_t widest;  // largest number of fields in a row; 1 for a file without rows
-    uint16_t owned;  // 0 after loading; 1 once table_open hands the block to the cursor
-    // The parsed text follows at once: table_text().
-};
-static_assert(sizeof(Table) == 6, "the head of a table block is three 16-bit fields");
-
-inline constexpr uint16_t TABLE_LARGEST_FILE = 65516;
-inline constexpr uint16_t TABLE_BLOCK_EXTRA = 11;  // head, start mark, 3 bytes of room
-inline constexpr char TABLE_END_MARK = 26;  // Ctrl-Z
+#include "table/table.h"
 
 // When nonzero, the field of this number (from 1) takes the rest of its row unsplit.
 // Every table_load and table_parse resets it to 0.
 extern uint16_t tail_column;
-
-// The parsed text of a table: the start mark and what follows it.
-inline char* table_text(Table* table)
-{
-    return reinterpret_cast<char*>(table) + sizeof(Table);
-}
 
 // Loads and parses a table file; null when it cannot be opened, is larger than 65516
 // bytes or finds no heap block (each reported). The caller owns the block and frees

@@ -14,14 +14,12 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 #include "platform/heap.h"
 #include "table/cursor.h"
 #include "table/file_access.h"
-#include "table/parse/parse.h"
+#include "table/loader.h"
+#include "table/parse/same_bytes.h"
 
 // Room for the bytes of the largest file, in steps of 64 bytes.
 inline constexpr size_t COPY_SIZE = 65536;
@@ -41,80 +39,6 @@ static uint32_t kept_held = 0;  // the size of its block
 static uint16_t kept_size = 0;
 static uint16_t kept_tail = 0;  // the tail_column it was parsed with
 static bool kept_again = false;  // the last load found the kept bytes once more
-
-// Whether two of those buffers hold the same bytes: 64 a step where the processor has
-// SSE2, 128 where it has AVX2. The C library's memcmp may go byte by byte, as musl's
-// does, and colmerge2 compares up to 64 KiB for every row of file 1. The compares of
-// a step are independent, so that the processor runs them side by side.
-#if defined(__SSE2__)
-static __m128i equal_16(const char* one, const char* two)
-{
-    __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(one));
-    __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(two));
-    return _mm_cmpeq_epi8(a, b);
-}
-#endif
-
-// Windows is left out: its stack is aligned to 16 bytes only, and a spilt AVX2 register
-// would be stored with an aligned move.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define SAME_BYTES_AVX2 1
-#define AVX2_CODE [[gnu::target("avx2")]]
-
-AVX2_CODE static __m256i equal_32(const char* one, const char* two)
-{
-    __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(one));
-    __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(two));
-    return _mm256_cmpeq_epi8(a, b);
-}
-
-// The bytes compared in whole steps of 128, all the same: the count; else size.
-AVX2_CODE static size_t same_steps_avx2(const char* one, const char* two, size_t size)
-{
-    size_t at = 0;
-    for (; at + 128 <= size; at += 128) {
-        const char* a = one + at;
-        const char* b = two + at;
-        __m256i same = _mm256_and_si256(_mm256_and_si256(equal_32(a, b), equal_32(a + 32, b + 32)),
-                                        _mm256_and_si256(equal_32(a + 64, b + 64), equal_32(a + 96, b + 96)));
-        if (static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFF)
-            return size + 1;
-    }
-    return at;
-}
-#endif
-
-static bool same_bytes(const char* one, const char* two, size_t size)
-{
-    size_t at = 0;
-#if defined(SAME_BYTES_AVX2)
-    // The parser has asked the processor already, for the parse of file 1.
-    if (parse_path_runs(PARSE_PATH_AVX2)) {
-        at = same_steps_avx2(one, two, size);
-        if (at > size)
-            return false;
-    }
-#endif
-#if defined(__SSE2__)
-    for (; at + 64 <= size; at += 64) {
-        const char* a = one + at;
-        const char* b = two + at;
-        __m128i same = _mm_and_si128(_mm_and_si128(equal_16(a, b), equal_16(a + 16, b + 16)),
-                                     _mm_and_si128(equal_16(a + 32, b + 32), equal_16(a + 48, b + 48)));
-        if (_mm_movemask_epi8(same) != 0xFFFF)
-            return false;
-    }
-    for (; at + 16 <= size; at += 16)
-        if (_mm_movemask_epi8(equal_16(one + at, two + at)) != 0xFFFF)
-            return false;
-    if (at < size && size >= 16) {  // the last 16 bytes, over some compared already
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one + size - 16));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(two + size - 16));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
-    }
-#endif
-    return std::memcmp(one + at, two + at, size - at) == 0;
-}
 
 static bool take_copies()
 {

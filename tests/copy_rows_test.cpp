@@ -14,6 +14,7 @@
 #include "table/copy.h"
 #include "table/writer.h"
 #include "tests/fakes/recording_file.h"
+#include "tests/support/random_table.h"
 #include "tests/support/table_state.h"
 
 namespace {
@@ -184,45 +185,11 @@ TEST_F(CopyRows, FromWhereverTheWriterAndTheCursorStand)
                 expect_same(bytes, 2, 0, start, walked);
 }
 
-// A field of one of the kinds that matter to the cursor: empty, plain of several
-// lengths, quoted with a comma inside, quoted and empty, a quote inside a field, a
-// quote never closed.
-static std::string random_field(std::mt19937& rng)
-{
-    static const char* const kinds[] = {"", "a", "bc", "d e", "\"q,r\"", "\"\"", "s\"t,u\"v", "\"w"};
-    size_t kind = rng() % (std::size(kinds) + 1);
-    if (kind == std::size(kinds))
-        return std::string(rng() % 90, static_cast<char>('g' + rng() % 10));
-    return kinds[kind];
-}
-
-// rows of 0 to 4 fields; now and then a lone LF, a run of empty rows, a last row
-// without line end.
-static std::string random_table(std::mt19937& rng, int rows)
-{
-    std::string text;
-    for (int r = 0; r < rows; r++) {
-        if (rng() % 8 == 0)
-            text += repeated("\r\n", rng() % 40);
-        int fields = static_cast<int>(rng() % 5);
-        for (int f = 0; f < fields; f++) {
-            if (f > 0)
-                text += ',';
-            text += random_field(rng);
-        }
-        if (rng() % 16 == 0)
-            text += "\n";
-        if (r + 1 < rows || rng() % 2 == 0)
-            text += "\r\n";
-    }
-    return text;
-}
-
 TEST_F(CopyRows, RandomTablesAsThePlainLoopWritesThem)
 {
     std::mt19937 rng(2048);
     for (int k = 0; k < 150; k++) {
-        std::string bytes = random_table(rng, static_cast<int>(rng() % 400));
+        std::string bytes = random_table(rng, static_cast<int>(rng() % 400), 4);
         uint16_t fields = static_cast<uint16_t>(rng() % 4);
         size_t memory = rng() % 3 == 0 ? 1 + rng() % 3000 : 0;
         expect_same(bytes, fields, memory, static_cast<Start>(rng() % 3), static_cast<int>(rng() % 3));

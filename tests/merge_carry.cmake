@@ -14,3 +14,5 @@ batchkit_test(merge_carry_test
   PLATFORM file
   PROGRAMS colmerge colmerge2 colmerge2_rewriting)
 target_compile_definitions(merge_carry_test PRIVATE REWRITING_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+# The compare of file 2's bytes against those of the row before, against memcmp.
+batchkit_test(same_bytes_test SOURCES same_bytes_test.cpp LIBS batchkit_table PLATFORM none)

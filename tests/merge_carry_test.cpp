@@ -20,6 +20,7 @@
 
 #include "console/console.h"
 #include "table/cursor.h"
+#include "tests/support/random_table.h"
 #include "tests/support/run_program.h"
 #include "tests/support/table_state.h"
 
@@ -380,34 +381,6 @@ static const std::set<std::string> merge_entries = {"f1", "f2", "out"};
 
 // -- random tables
 
-// A field of one of the kinds that matter to the cursor: empty, plain, quoted with a
-// comma inside, quoted and empty, a quote inside a field, a quote never closed.
-static std::string random_field(std::mt19937& rng)
-{
-    static const char* const kinds[] = {"", "a", "bc", "d e", "\"q,r\"", "\"\"", "s\"t,u\"v", "\"w"};
-    return kinds[rng() % std::size(kinds)];
-}
-
-// rows rows of 0 to 3 fields, ended by CR LF; now and then a lone LF (one more field,
-// not a row end) or a last row without line end.
-static std::string random_table(std::mt19937& rng, int rows)
-{
-    std::string text;
-    for (int r = 0; r < rows; r++) {
-        int fields = static_cast<int>(rng() % 4);
-        for (int f = 0; f < fields; f++) {
-            if (f > 0)
-                text += ',';
-            text += random_field(rng);
-        }
-        if (rng() % 16 == 0)
-            text += "\n";
-        if (r + 1 < rows || rng() % 2 == 0)
-            text += "\r\n";
-    }
-    return text;
-}
-
 TEST_F(MergeOracle, BothToolsOnRandomTables)
 {
     std::mt19937 rng(13);
@@ -417,7 +390,7 @@ TEST_F(MergeOracle, BothToolsOnRandomTables)
     for (int k = 0; k < 60; k++)
         sizes.emplace_back(static_cast<int>(rng() % 40), static_cast<int>(rng() % 40));
     for (const auto& [rows1, rows2] : sizes) {
-        std::string f1 = random_table(rng, rows1), f2 = random_table(rng, rows2);
+        std::string f1 = random_table(rng, rows1, 3), f2 = random_table(rng, rows2, 3);
         std::string expected = merged(f1, unchanged(f2));
         for (const char* program : {"colmerge", "colmerge2"}) {
             SCOPED_TRACE(std::string(program) + " on " + testing::PrintToString(f1) + " and " +

@@ -1,7 +1,7 @@
 #include "table/parse/parse.h"
 
-#include "table/loader.h"
 #include "table/parse/parse_blocks.h"
+#include "table/table.h"
 #if defined(PARSE_HAS_AVX2)
 #include "table/parse/cpu_x86.h"
 #endif

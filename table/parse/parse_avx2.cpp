@@ -6,23 +6,22 @@
 #include <cstddef>
 #include <immintrin.h>
 
-#include "table/loader.h"
 #include "table/parse/parse_blocks.h"
+#include "table/parse/paths.h"
+#include "table/table.h"
 
-#define AVX2_CODE [[gnu::target("avx2,bmi,bmi2,popcnt,pclmul")]]
-
-AVX2_CODE static uint64_t bits_of(__m256i hits, ptrdiff_t half)
+PARSE_AVX2_CODE static uint64_t bits_of(__m256i hits, ptrdiff_t half)
 {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hits))} << (32 * half);
 }
 
-AVX2_CODE static __m256i equal(__m256i bytes, char b)
+PARSE_AVX2_CODE static __m256i equal(__m256i bytes, char b)
 {
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(b));
 }
 
 // Both halves spelled out, so that the compiler keeps everything in registers.
-AVX2_CODE static Masks classify(const char* p)
+PARSE_AVX2_CODE static Masks classify(const char* p)
 {
     __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -44,13 +43,13 @@ AVX2_CODE static Masks classify(const char* p)
 }
 
 // The 64 bits in each quadword.
-AVX2_CODE static __m256i wide(uint64_t bits)
+PARSE_AVX2_CODE static __m256i wide(uint64_t bits)
 {
     return _mm256_set1_epi64x(static_cast<long long>(bits));
 }
 
 // 0xff in each byte of the half whose bit is set in bits, from wide().
-AVX2_CODE static __m256i bytes_of(__m256i bits, ptrdiff_t half)
+PARSE_AVX2_CODE static __m256i bytes_of(__m256i bits, ptrdiff_t half)
 {
     const __m256i spread_low = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2,
                                                 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
@@ -65,7 +64,7 @@ AVX2_CODE static __m256i bytes_of(__m256i bits, ptrdiff_t half)
 // done and the NUL bytes written, the only quotes left are the closing ones, which
 // become CR: 0x22 ^ 0x2f. (A quote moved into the last byte, from the next block,
 // becomes the NUL of its section's end when that block is parsed.)
-AVX2_CODE static void apply(char* p, const Edits& e)
+PARSE_AVX2_CODE static void apply(char* p, const Edits& e)
 {
     if ((e.move | e.zero | e.cr) == 0)
         return;
@@ -88,7 +87,7 @@ AVX2_CODE static void apply(char* p, const Edits& e)
     }
 }
 
-AVX2_CODE char* blocks_avx2(char* p, const char* limit, ParseState& s)
+PARSE_AVX2_CODE char* blocks_avx2(char* p, const char* limit, ParseState& s)
 {
     return parse_blocks<true, classify, apply>(p, limit, s);
 }

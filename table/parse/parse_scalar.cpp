@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "table/loader.h"
 #include "table/parse/parse_blocks.h"
+#include "table/table.h"
 
 // Eight bytes at a time in a 64-bit word, byte k of the text in bits 8k to 8k + 7.
 static uint64_t word_at(const char* p)

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <emmintrin.h>
 
-#include "table/loader.h"
 #include "table/parse/parse_blocks.h"
+#include "table/table.h"
 
 static uint64_t bits_of(__m128i hits, ptrdiff_t part)
 {

@@ -29,7 +29,7 @@ A run of `timer` writes 115 bytes.
 Values are 16-bit: `2^15` prints -32768.
 """
 FACT_CLAIMS = r"""# The claims of facts.md
-more than 65516 bytes :: in table/loader.h /TABLE_LARGEST_FILE = (\d+)/
+more than 65516 bytes :: in table/table.h /TABLE_LARGEST_FILE = (\d+)/
 (`Error32`, exit code 2) :: in tests/standard_streams_test.cpp /(?=[\s\S]*Writing fifo\\n(Error32)\\n")[\s\S]*EXPECT_EQ\(run\.exit_code, (\d+)\);/
 in 2048-byte pieces :: in table/writer.h /OUT_BUFFER_SIZE = (\d+)/
 writes 115 bytes :: run build/tests/timer_stepping_clock | wc -c
@@ -147,7 +147,7 @@ Input files of more than 60000 bytes are refused.
 
 <!-- quoted from: tests/docs/claims/shared -->
 
-    more than 65516 bytes :: in table/loader.h /TABLE_LARGEST_FILE = (\\d+)/
+    more than 65516 bytes :: in table/table.h /TABLE_LARGEST_FILE = (\\d+)/
     more than 99999 bytes :: a line of no file
 """, 1, "quoted.md:6: \"more than 99999 bytes :: a line of no file\" is no line of tests/docs/claims/shared"),
     ("figures pending their measurement", "pending.md", """\
@@ -168,7 +168,7 @@ It took 0.482 ms.
 ]
 
 # The claims of each fixture that has some: its own, or changed.
-CLAIMS = {"facts.md": FACT_CLAIMS, "facts.1": "more than 65516 bytes :: in table/loader.h /TABLE_LARGEST_FILE = (\\d+)/\n"}
+CLAIMS = {"facts.md": FACT_CLAIMS, "facts.1": "more than 65516 bytes :: in table/table.h /TABLE_LARGEST_FILE = (\\d+)/\n"}
 WRONG_CLAIMS = {"a claim whose command prints another number": FACT_CLAIMS.replace("wc -c", "wc -c; echo 116")}
 
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "table/cursor.h"
+#include "table/loader.h"
 #include "tests/fakes/failing_heap.h"
 #include "tests/fakes/recording_out.h"
 
