@@ -23,4 +23,4 @@ batchkit_test(fault_injection_test
   PLATFORM none
   PROGRAMS cellpick colcopy colmerge colmerge2 ZEPT ${faulty_programs})
 target_compile_definitions(fault_injection_test PRIVATE FAULTY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-  BATCHKIT_PROGRAMS_STATIC=$<BOOL:${BATCHKIT_STATIC_PROGRAMS}>)
+  BATCHKIT_PROGRAMS_STATIC=$<BOOL:${BATCHKIT_STATIC_PROGRAMS}> BATCHKIT_PROGRAMS_MUSL=$<BOOL:${BATCHKIT_PROGRAMS_MUSL}>)

@@ -341,10 +341,16 @@ TEST(TooLittleAddressSpace, Colmerge2StartsWhereColmergeDoesAndReportsEveryShort
         expect_run(run, dir, inputs, outcome->second);
         std::remove((dir + "/out").c_str());
     }
-    // From the limit at which it starts, colmerge2 has room for file 1 and the writer;
-    // a limit a little higher is too low for file 2's copies, a higher one enough.
-    EXPECT_EQ(seen.count("file 2, with its copies"), 1u);
     EXPECT_EQ(seen.count("done"), 1u);
+    // From the limit at which it starts, colmerge2 has room for file 1 and the writer;
+    // a limit a little higher is too low for file 2's copies, a higher one enough. So it
+    // goes where every block is mapped on its own, as the programs' heap does against
+    // musl. glibc's start-up takes a heap of its own before main (and dies where it
+    // cannot), whose room then holds the copies too: there, every run was one of the
+    // outcomes, which is what matters.
+    if (BATCHKIT_PROGRAMS_MUSL) {
+        EXPECT_EQ(seen.count("file 2, with its copies"), 1u);
+    }
 #endif
 }
 
