@@ -152,8 +152,12 @@ static std::vector<std::string> edge_tables()
     tables.push_back(repeated("1,22,3,44,5,66,7,88\r\n", 400));
     // A quoted first field that ends around the 32 bytes the short copies take, and
     // rows that end around the 64 bytes looked at once.
-    for (size_t n = 24; n <= 34; n++)
-        tables.push_back(repeated("\"" + std::string(n, 'q') + "\",s\r\n", 10));
+    for (size_t n = 24; n <= 34; n++) {
+        std::string row = "\"";  // appended, not added up: g++ 12 -O3 warns of a false overlap
+        row.append(n, 'q');
+        row += "\",s\r\n";
+        tables.push_back(repeated(row, 10));
+    }
     for (size_t n = 58; n <= 66; n++)
         tables.push_back(repeated(std::string(n, 'r') + ",s\r\n", 4) + repeated("a,b\r\n", 20));
     return tables;
